@@ -1,0 +1,10 @@
+# Build-time constants of the application, generated into one header.
+set(BRENVOLY_GENERATED_DIR "${CMAKE_BINARY_DIR}/generated")
+
+string(REGEX REPLACE "^https://" "wss://" BRENVOLY_SIGNALING_ORIGIN "${BRENVOLY_SERVICE_ORIGIN}")
+if(NOT BRENVOLY_SERVICE_ORIGIN MATCHES "^https://")
+  message(FATAL_ERROR "BRENVOLY_SERVICE_ORIGIN must be an https:// origin")
+endif()
+
+configure_file("${CMAKE_SOURCE_DIR}/src/lib/build_config.h.in"
+               "${BRENVOLY_GENERATED_DIR}/lib/build_config.h" @ONLY)

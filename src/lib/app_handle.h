@@ -1,0 +1,48 @@
+#pragma once
+// What the core needs of the desktop framework: windows by label, events to the front
+// end, and the application's exit. The Qt shell implements it; tests use RecordingApp.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "lib/expected.h"
+
+namespace brenvoly {
+
+class Autostart;
+class CredentialStore;
+struct ManagedStates;
+class Runtime;
+
+using WindowResult = expected<void, std::string>;
+
+class Window {
+ public:
+  virtual ~Window() = default;
+  virtual std::string label() const = 0;
+  virtual WindowResult show() = 0;
+  virtual WindowResult hide() = 0;
+  virtual WindowResult minimize() = 0;
+  virtual WindowResult unminimize() = 0;
+  virtual WindowResult set_focus() = 0;
+};
+
+class AppHandle {
+ public:
+  virtual ~AppHandle() = default;
+
+  // None when no window has that label.
+  virtual std::shared_ptr<Window> window(std::string_view label) = 0;
+  // Sends an event with a JSON payload (as text) to every window.
+  virtual expected<void, std::string> emit_to_all(std::string_view event, std::string_view payload_json) = 0;
+  // Ends the event loop with this exit code; callable from any thread.
+  virtual void exit(int code) = 0;
+
+  virtual Autostart& autostart() = 0;
+  virtual CredentialStore& credential_store() = 0;
+  virtual ManagedStates& states() = 0;
+  virtual Runtime& runtime() = 0;
+};
+
+}  // namespace brenvoly
