@@ -1,5 +1,7 @@
 #include "platform/app_paths.h"
 
+#include <string_view>
+
 #include "lib/build_config.h"
 #include "platform/environment.h"
 
@@ -17,13 +19,18 @@ std::optional<std::filesystem::path> xdg_folder(const char* variable, const char
   return std::nullopt;
 }
 
-}  // namespace
-
-expected<std::filesystem::path, std::string> app_config_folder() {
+// A folder inside $XDG_CONFIG_HOME (default ~/.config).
+expected<std::filesystem::path, std::string> config_folder(std::string_view child) {
   auto base = xdg_folder("XDG_CONFIG_HOME", ".config");
   if (!base) return unexpected(std::string("unknown path"));
-  return *base / build::app_identifier;
+  return *base / child;
 }
+
+}  // namespace
+
+expected<std::filesystem::path, std::string> app_config_folder() { return config_folder(build::app_identifier); }
+
+expected<std::filesystem::path, std::string> autostart_folder() { return config_folder("autostart"); }
 
 std::optional<std::filesystem::path> local_app_data_root() {
   // LOCALAPPDATA, when set, is taken unchanged, as the Windows build does.

@@ -13,6 +13,8 @@ namespace brenvoly {
 // ~/.config) joined with the application identifier. Fails with "unknown path" when
 // neither XDG_CONFIG_HOME nor HOME is set. Creates nothing.
 expected<std::filesystem::path, std::string> app_config_folder();
+// The desktop's per-user autostart folder: $XDG_CONFIG_HOME/autostart, same rules and error.
+expected<std::filesystem::path, std::string> autostart_folder();
 
 // The local application-data root (LOCALAPPDATA when set, else $XDG_STATE_HOME, default
 // ~/.local/state); none when no folder can be named. The logs lie in
