@@ -1,6 +1,7 @@
 #pragma once
 // A value or an error, shaped like C++23's std::expected so that moving to it later is a rename.
 
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -68,17 +69,16 @@ class [[nodiscard]] expected<void, E> {
 
   expected() = default;
   template <class G>
-  expected(unexpected<G> error) : error_(std::move(error).error()), failed_(true) {}  // NOLINT
+  expected(unexpected<G> error) : error_(std::in_place, std::move(error).error()) {}  // NOLINT
 
-  bool has_value() const { return !failed_; }
+  bool has_value() const { return !error_.has_value(); }
   explicit operator bool() const { return has_value(); }
-  E& error() & { return error_; }
-  const E& error() const& { return error_; }
-  E&& error() && { return std::move(error_); }
+  E& error() & { return *error_; }
+  const E& error() const& { return *error_; }
+  E&& error() && { return std::move(*error_); }
 
  private:
-  E error_{};
-  bool failed_ = false;
+  std::optional<E> error_;
 };
 
 }  // namespace brenvoly

@@ -1,0 +1,142 @@
+#include "commands/command_arguments.h"
+
+#include <limits>
+
+namespace brenvoly {
+namespace {
+
+using Decoded = expected<ArgumentValue, std::string>;
+
+// What a value that did not fit was, for the error text.
+std::string described(const nlohmann::json& value) {
+  switch (value.type()) {
+    case nlohmann::json::value_t::null:
+      return "null";
+    case nlohmann::json::value_t::boolean:
+    case nlohmann::json::value_t::number_integer:
+    case nlohmann::json::value_t::number_unsigned:
+    case nlohmann::json::value_t::number_float:
+      return value.dump();
+    case nlohmann::json::value_t::string:
+      return "a string";
+    case nlohmann::json::value_t::array:
+      return "an array";
+    default:
+      return "an object";
+  }
+}
+
+unexpected<std::string> mismatch(std::string_view expected_form, const nlohmann::json& value) {
+  return unexpected("expected " + std::string(expected_form) + ", found " + described(value));
+}
+
+Decoded decode_text(const nlohmann::json& value) {
+  if (!value.is_string()) return mismatch("a string", value);
+  return ArgumentValue(value.get<std::string>());
+}
+
+Decoded decode_u32(const nlohmann::json& value) {
+  const auto number = non_negative_integer(value);
+  if (!number || *number > std::numeric_limits<std::uint32_t>::max()) {
+    return mismatch("an unsigned 32-bit integer", value);
+  }
+  return ArgumentValue(static_cast<std::uint32_t>(*number));
+}
+
+Decoded decode_text_list(const nlohmann::json& value) {
+  if (!value.is_array()) return mismatch("a list of strings", value);
+  std::vector<std::string> texts;
+  for (const nlohmann::json& item : value) {
+    if (!item.is_string()) return mismatch("a list of strings with only strings", item);
+    texts.push_back(item.get<std::string>());
+  }
+  return ArgumentValue(std::move(texts));
+}
+
+Decoded decode_record_object(std::string_view record, const nlohmann::json& value) {
+  if (!value.is_object()) return mismatch(std::string("a ") + std::string(record) + " object", value);
+  return ArgumentValue(std::in_place_type<nlohmann::json>, value);
+}
+
+bool is_optional(ArgumentType type) {
+  return type == ArgumentType::optional_text || type == ArgumentType::optional_u32;
+}
+
+// The value of an optional type when the key is missing or null.
+ArgumentValue none_of(ArgumentType type) {
+  if (type == ArgumentType::optional_text) return std::optional<std::string>();
+  return std::optional<std::uint32_t>();
+}
+
+Decoded decode(ArgumentType type, const nlohmann::json& value) {
+  switch (type) {
+    case ArgumentType::text:
+      return decode_text(value);
+    case ArgumentType::optional_text: {
+      auto text = decode_text(value);
+      if (!text) return text;
+      return ArgumentValue(std::optional<std::string>(std::get<std::string>(std::move(*text))));
+    }
+    case ArgumentType::flag:
+      if (!value.is_boolean()) return mismatch("a boolean", value);
+      return ArgumentValue(value.get<bool>());
+    case ArgumentType::u32:
+      return decode_u32(value);
+    case ArgumentType::optional_u32: {
+      auto number = decode_u32(value);
+      if (!number) return number;
+      return ArgumentValue(std::optional<std::uint32_t>(std::get<std::uint32_t>(*number)));
+    }
+    case ArgumentType::text_list:
+      return decode_text_list(value);
+    case ArgumentType::json_value:
+      return ArgumentValue(std::in_place_type<nlohmann::json>, value);
+    case ArgumentType::remote_settings: {
+      auto settings = read_remote_settings_value(value);
+      if (!settings) return unexpected(std::move(settings).error());
+      return ArgumentValue(std::move(*settings));
+    }
+    case ArgumentType::signaling_message:
+      return decode_record_object("signaling message", value);
+    case ArgumentType::control_event:
+      return decode_record_object("control event", value);
+    case ArgumentType::connection_request:
+      return decode_record_object("connection request", value);
+  }
+  return mismatch("a known argument type", value);
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> non_negative_integer(const nlohmann::json& value) {
+  if (value.is_number_unsigned()) return value.get<std::uint64_t>();
+  if (value.is_number_integer() && value.get<std::int64_t>() >= 0) return value.get<std::uint64_t>();
+  return std::nullopt;
+}
+
+expected<CommandArguments, std::string> resolve_arguments(std::string_view command,
+                                                          std::span<const ArgumentSpec> parameters,
+                                                          const nlohmann::json& arguments) {
+  CommandArguments resolved;
+  for (const ArgumentSpec& parameter : parameters) {
+    const auto failure = [&](std::string_view reason) {
+      return unexpected("invalid args `" + std::string(parameter.key) + "` for command `" + std::string(command) +
+                        "`: " + std::string(reason));
+    };
+    const nlohmann::json* value = nullptr;
+    if (arguments.is_object()) {
+      if (const auto found = arguments.find(parameter.key); found != arguments.end()) value = &*found;
+    }
+    if (is_optional(parameter.type) && (value == nullptr || value->is_null())) {
+      resolved.values_.emplace_back(parameter.key, none_of(parameter.type));
+      continue;
+    }
+    if (value == nullptr) return failure("missing required key " + std::string(parameter.key));
+    Decoded decoded = decode(parameter.type, *value);
+    if (!decoded) return failure(decoded.error());
+    resolved.values_.emplace_back(parameter.key, std::move(*decoded));
+  }
+  return resolved;
+}
+
+}  // namespace brenvoly

@@ -1,0 +1,73 @@
+#pragma once
+// Reading a command's arguments from the front end's argument object, by key and type.
+// A failure gives the framework's invalid-argument text, naming the key and the command.
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "lib/expected.h"
+#include "settings/remote_settings.h"
+
+namespace brenvoly {
+
+enum class ArgumentType {
+  text,
+  optional_text,  // a missing key and null both give none
+  flag,
+  u32,  // a JSON number without fraction, 0..4294967295
+  optional_u32,
+  text_list,
+  json_value,  // any JSON, taken unchanged; the key itself is required
+  remote_settings,
+  // Records whose readers come with their subsystems; until then any JSON object passes.
+  signaling_message,
+  control_event,
+  connection_request,
+};
+
+struct ArgumentSpec {
+  std::string_view key;
+  ArgumentType type;
+};
+
+// The records still pending their readers are kept as their JSON object.
+using ArgumentValue =
+    std::variant<std::string, std::optional<std::string>, bool, std::uint32_t, std::optional<std::uint32_t>,
+                 std::vector<std::string>, nlohmann::json, RemoteSettings>;
+
+class CommandArguments {
+ public:
+  // The value of a key declared for the command, in the C++ form of its type.
+  template <class T>
+  const T& get(std::string_view key) const {
+    for (const auto& [name, value] : values_) {
+      if (name == key) return std::get<T>(value);
+    }
+    throw std::logic_error("argument " + std::string(key) + " was not declared");
+  }
+
+ private:
+  friend expected<CommandArguments, std::string> resolve_arguments(std::string_view, std::span<const ArgumentSpec>,
+                                                                   const nlohmann::json&);
+  std::vector<std::pair<std::string_view, ArgumentValue>> values_;
+};
+
+// The value of a JSON number that holds a whole number from 0 up, whatever its sign tag;
+// none for fractions, negatives and anything else.
+std::optional<std::uint64_t> non_negative_integer(const nlohmann::json& value);
+
+// Reads the declared arguments in order; the first that fails gives its error text. A value
+// that is not an object holds no keys.
+expected<CommandArguments, std::string> resolve_arguments(std::string_view command,
+                                                          std::span<const ArgumentSpec> parameters,
+                                                          const nlohmann::json& arguments);
+
+}  // namespace brenvoly

@@ -1,0 +1,32 @@
+#pragma once
+// Every command the front end can call: its exact name, whether it runs on the calling
+// thread or as a task, its arguments in resolution order, and its body.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commands/command_answer.h"
+#include "commands/command_arguments.h"
+
+namespace brenvoly {
+
+class AppHandle;
+
+using SyncCommandBody = CommandAnswer (*)(AppHandle& app, const CommandArguments& arguments);
+
+enum class CommandMode { sync, async };
+
+struct CommandEntry {
+  std::string_view name;
+  CommandMode mode;
+  std::vector<ArgumentSpec> parameters;
+  // Set for every synchronous command. The asynchronous commands' subsystems are not part
+  // of this build yet, so those commands answer that they are not available.
+  SyncCommandBody sync_body = nullptr;
+};
+
+// Exact, byte-for-byte match; none for any other name.
+const CommandEntry* find_command(std::string_view name);
+
+}  // namespace brenvoly
