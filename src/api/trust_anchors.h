@@ -1,0 +1,13 @@
+#pragma once
+// The certificates the service clients trust; the operating system's store is never used.
+
+#include <string>
+#include <string_view>
+
+namespace brenvoly {
+
+// The built-in roots, then the development build's extra anchor file (read now; none in
+// release builds), then `extra_pem`, as one PEM text.
+std::string trusted_roots_pem(std::string_view extra_pem);
+
+}  // namespace brenvoly
