@@ -1,0 +1,138 @@
+#include "platform/qt/shell_window.h"
+
+#include <QCloseEvent>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWebChannel>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineView>
+#include <cmath>
+
+#include "platform/qt/command_bridge.h"
+#include "platform/qt/qt_shell.h"
+#include "platform/qt/shell_page.h"
+
+namespace brenvoly {
+namespace {
+
+int whole_pixels(double logical) { return static_cast<int>(std::lround(logical)); }
+
+Qt::WindowFlags window_flags(const WindowOptions& options) {
+  Qt::WindowFlags flags = options.skip_taskbar ? Qt::Tool : Qt::Window;
+  if (!options.decorations) flags |= Qt::FramelessWindowHint;
+  if (options.always_on_top) flags |= Qt::WindowStaysOnTopHint;
+  if (options.decorations && !(options.maximizable && options.minimizable)) {
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (options.minimizable) flags |= Qt::WindowMinimizeButtonHint;
+    if (options.maximizable) flags |= Qt::WindowMaximizeButtonHint;
+  }
+  return flags;
+}
+
+QWebEngineScript bootstrap_script(const QString& source) {
+  QWebEngineScript script;
+  script.setName(QStringLiteral("brenvoly-bootstrap"));
+  script.setSourceCode(source);
+  script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+  script.setWorldId(QWebEngineScript::MainWorld);
+  script.setRunsOnSubFrames(false);
+  return script;
+}
+
+}  // namespace
+
+ShellWindow::ShellWindow(QtShell& shell, std::uint64_t serial, const WindowOptions& options,
+                         QWebEngineProfile& profile, const QString& bootstrap, const QUrl& page)
+    : QWidget(nullptr, window_flags(options)),
+      shell_(shell),
+      serial_(serial),
+      label_(options.label),
+      resizable_(options.resizable),
+      view_(new QWebEngineView(this)),
+      page_(new ShellPage(&profile, view_)),
+      bridge_(new CommandBridge(*this, shell)) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setAttribute(Qt::WA_ShowWithoutActivating, !options.focus);
+  setWindowTitle(QString::fromStdString(options.title));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(view_);
+  if (options.min_width > 0 || options.min_height > 0) {
+    setMinimumSize(whole_pixels(options.min_width), whole_pixels(options.min_height));
+  }
+  set_inner_size(options.width, options.height);
+  if (options.center) center_on_screen();
+
+  auto* channel = new QWebChannel(page_);
+  channel->registerObject(QStringLiteral("bridge"), bridge_);
+  page_->setWebChannel(channel);
+  page_->scripts().insert(bootstrap_script(bootstrap));
+  connect(page_, &QWebEnginePage::loadStarted, this, [this] {
+    ++page_generation_;
+    bridge_->remove_all_listeners();
+  });
+  view_->setPage(page_);
+  view_->load(page);
+  if (options.visible) {
+    show();
+    if (options.focus) take_focus();
+  }
+}
+
+ShellWindow::~ShellWindow() {
+  shell_.forget_window(*this);
+  // The page goes before the bridge it calls into.
+  delete view_;
+  delete bridge_;
+}
+
+bool ShellWindow::shows_app_content() const { return is_app_url(page_->url()); }
+
+void ShellWindow::take_focus() {
+  raise();
+  activateWindow();
+}
+
+void ShellWindow::unminimize() { setWindowState(windowState() & ~Qt::WindowMinimized); }
+
+void ShellWindow::center_on_screen() {
+  const QScreen* on = screen();
+  if (on == nullptr) return;
+  QRect frame = frameGeometry();
+  frame.moveCenter(on->availableGeometry().center());
+  move(frame.topLeft());
+}
+
+void ShellWindow::set_inner_size(double width, double height) {
+  const QSize size(whole_pixels(width), whole_pixels(height));
+  if (resizable_) {
+    resize(size);
+  } else {
+    setFixedSize(size);
+  }
+}
+
+void ShellWindow::set_position(double x, double y) { move(whole_pixels(x), whole_pixels(y)); }
+
+void ShellWindow::set_always_on_top(bool on_top) {
+  const bool was_visible = isVisible();
+  setWindowFlag(Qt::WindowStaysOnTopHint, on_top);
+  // Changing a flag re-creates the native window hidden.
+  if (was_visible) show();
+}
+
+QSize ShellWindow::physical_inner_size() const {
+  const double ratio = devicePixelRatioF();
+  return {static_cast<int>(std::lround(width() * ratio)), static_cast<int>(std::lround(height() * ratio))};
+}
+
+void ShellWindow::closeEvent(QCloseEvent* event) {
+  if (shell_.close_requested(*this)) {
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+}  // namespace brenvoly

@@ -1,0 +1,257 @@
+// Runs the app for real under a private X server with a tray host, each instance with its
+// own HOME and XDG folders, and drives its web views over the remote-debugging port.
+
+import { spawn, execFile } from "node:child_process";
+import { once } from "node:events";
+import { mkdtemp, mkdir, readFile, rm } from "node:fs/promises";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { promisify } from "node:util";
+import { chromium } from "playwright-core";
+
+const run = promisify(execFile);
+const repositoryRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
+
+export const appBinary =
+  process.env.BRENVOLY_APP ??
+  path.join(process.env.BRENVOLY_BUILD_DIR ?? path.join(repositoryRoot, "build/dev"), "src/platform/qt/brenvoly-remote");
+
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Polls `probe` until it returns something other than undefined/false.
+export async function waitFor(what, probe, { timeoutMs = 20000, intervalMs = 100 } = {}) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await probe();
+    if (value !== undefined && value !== false && value !== null) return value;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await sleep(intervalMs);
+  }
+}
+
+// Every process group started here, so that a test run that is interrupted ends them too.
+const runningGroups = new Set();
+function killRunningGroups() {
+  for (const pid of runningGroups) {
+    try {
+      process.kill(-pid, "SIGKILL");
+    } catch {
+      // Already gone.
+    }
+  }
+}
+process.on("exit", killRunningGroups);
+for (const signal of ["SIGINT", "SIGTERM", "SIGHUP"]) {
+  process.once(signal, () => {
+    killRunningGroups();
+    process.kill(process.pid, signal);
+  });
+}
+
+// Children get their own process group, so that stopping one also ends what it started.
+function startProcess(command, args, options) {
+  const child = spawn(command, args, { detached: true, ...options });
+  runningGroups.add(child.pid);
+  child.exited = once(child, "exit").then(([code, signal]) => {
+    runningGroups.delete(child.pid);
+    return { code, signal };
+  });
+  return child;
+}
+
+async function stopProcess(child) {
+  if (child.exitCode !== null || child.signalCode !== null) return;
+  const signalGroup = (signal) => {
+    try {
+      process.kill(-child.pid, signal);
+    } catch {
+      // Already gone.
+    }
+  };
+  signalGroup("SIGTERM");
+  const stopped = await Promise.race([child.exited, sleep(5000).then(() => null)]);
+  if (!stopped) {
+    signalGroup("SIGKILL");
+    await child.exited;
+  }
+}
+
+// A private X server (display number chosen by the server) with a tray host on it.
+export async function startDesktop() {
+  const xvfb = startProcess("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x800x24", "-noreset", "-nolisten", "tcp"], {
+    stdio: ["ignore", "ignore", "pipe", "pipe"],
+  });
+  let announced = "";
+  xvfb.stdio[3].on("data", (chunk) => (announced += chunk));
+  const display = await waitFor("the X server to start", () => {
+    if (xvfb.exitCode !== null) throw new Error("Xvfb exited at start");
+    return announced.includes("\n") ? `:${announced.trim()}` : undefined;
+  });
+  const tray = startProcess("trayer", ["--edge", "top", "--align", "left", "--widthtype", "request", "--height", "32"], {
+    stdio: "ignore",
+    env: { PATH: process.env.PATH, DISPLAY: display },
+  });
+  const desktop = {
+    display,
+    async windowTree() {
+      const { stdout } = await run("xwininfo", ["-root", "-tree"], { env: { ...process.env, DISPLAY: display } });
+      return stdout;
+    },
+    async isViewable(windowId) {
+      const { stdout } = await run("xwininfo", ["-id", windowId], { env: { ...process.env, DISPLAY: display } });
+      return stdout.includes("Map State: IsViewable");
+    },
+    async xdotool(...args) {
+      await run("xdotool", args, { env: { ...process.env, DISPLAY: display } });
+    },
+    async stop() {
+      await stopProcess(tray);
+      await stopProcess(xvfb);
+    },
+  };
+  await waitFor("the tray host", async () => (await desktop.windowTree()).includes('("panel" "trayer")'));
+  return desktop;
+}
+
+async function freePort() {
+  const server = createServer();
+  server.listen(0, "127.0.0.1");
+  await once(server, "listening");
+  const { port } = server.address();
+  server.close();
+  await once(server, "close");
+  return port;
+}
+
+// A HOME with its own XDG folders: instances with different profiles share nothing.
+export async function makeProfile() {
+  const home = await mkdtemp(path.join(tmpdir(), "brenvoly-shell-"));
+  const folders = {
+    HOME: home,
+    XDG_CONFIG_HOME: path.join(home, "config"),
+    XDG_STATE_HOME: path.join(home, "state"),
+    XDG_DATA_HOME: path.join(home, "data"),
+    XDG_CACHE_HOME: path.join(home, "cache"),
+    XDG_RUNTIME_DIR: path.join(home, "runtime"),
+  };
+  for (const folder of Object.values(folders)) await mkdir(folder, { recursive: true, mode: 0o700 });
+  return {
+    env: folders,
+    async diagnostics() {
+      const file = path.join(folders.XDG_STATE_HOME, "com.halvorinex.remote/logs/remote-runtime-diagnostic.log");
+      const text = await readFile(file, "utf8").catch(() => "");
+      return text.split("\n").filter(Boolean).map((line) => JSON.parse(line));
+    },
+    remove: () => rm(home, { recursive: true, force: true }),
+  };
+}
+
+function appEnvironment(desktop, profile, extra = {}) {
+  return {
+    PATH: process.env.PATH,
+    LANG: "C.UTF-8",
+    DISPLAY: desktop.display,
+    QT_QPA_PLATFORM: "xcb",
+    // No session bus: the tray goes to the X tray host, and nothing starts a bus daemon.
+    DBUS_SESSION_BUS_ADDRESS: "unix:path=/nonexistent",
+    // The web view's sandbox cannot run as root; the product itself never turns it off.
+    ...(process.getuid() === 0 ? { QTWEBENGINE_DISABLE_SANDBOX: "1" } : {}),
+    ...profile.env,
+    ...extra,
+  };
+}
+
+// Starts the app and connects to its web views. `args` follow the program's path; `env`
+// adds to or replaces the app's environment.
+export async function startApp(desktop, { profile, args = [], env = {} } = {}) {
+  const port = await freePort();
+  const output = [];
+  const startedAt = Date.now();
+  const child = startProcess(appBinary, args, {
+    stdio: ["ignore", "pipe", "pipe"],
+    env: appEnvironment(desktop, profile, { ...env, QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}` }),
+  });
+  child.stdout.on("data", (chunk) => output.push(chunk));
+  child.stderr.on("data", (chunk) => output.push(chunk));
+  const endpoint = `http://127.0.0.1:${port}`;
+  await waitFor("the app's remote-debugging port", async () => {
+    if (child.exitCode !== null) throw new Error(`the app exited at start:\n${Buffer.concat(output)}`);
+    return fetch(`${endpoint}/json/version`).then((reply) => reply.ok, () => false);
+  }, { timeoutMs: 30000 });
+  const browser = await chromium.connectOverCDP(endpoint, { noDefaults: true });
+
+  const app = {
+    process: child,
+    // Wall-clock time of the launch, comparable with a page's performance.timeOrigin.
+    startedAt,
+    exited: child.exited,
+    output: () => Buffer.concat(output).toString("utf8"),
+    // The page of the window with this label, once its script has started.
+    page(label) {
+      return waitFor(`the page of window "${label}"`, async () => {
+        for (const page of browser.contexts().flatMap((context) => context.pages())) {
+          const pageLabel = await page.evaluate(() => window.__BRENVOLY_INTERNALS__?.label).catch(() => undefined);
+          if (pageLabel === label) return page;
+        }
+        return undefined;
+      });
+    },
+    // Calls a command from the window's page: {ok: value} or {error: failure}.
+    async call(label, command, args) {
+      const page = await app.page(label);
+      return page.evaluate(
+        ([name, values]) =>
+          window.__BRENVOLY_INTERNALS__.invoke(name, values).then(
+            (value) => ({ ok: value }),
+            (error) => ({ error }),
+          ),
+        [command, args],
+      );
+    },
+    async stop() {
+      await stopProcess(child);
+      await browser.close().catch(() => {});
+    },
+  };
+  return app;
+}
+
+// Launches the program once more with the same profile and waits for that launch to end.
+export async function launchAgain(desktop, profile, args = []) {
+  const child = startProcess(appBinary, args, { stdio: "ignore", env: appEnvironment(desktop, profile) });
+  const ended = await Promise.race([child.exited, sleep(20000).then(() => null)]);
+  if (!ended) {
+    await stopProcess(child);
+    throw new Error("the second launch did not end");
+  }
+  return ended;
+}
+
+// The tray icon of the app: the window of its class inside the tray host's panel.
+export function trayIconGeometry(windowTree) {
+  const lines = windowTree.split("\n");
+  const panel = lines.findIndex((line) => line.includes('("panel" "trayer")'));
+  if (panel < 0) return undefined;
+  const depth = (line) => line.search(/\S/);
+  for (const line of lines.slice(panel + 1)) {
+    if (depth(line) <= depth(lines[panel])) break;
+    if (line.includes('("brenvoly-remote" "com.halvorinex.remote")')) return absoluteGeometry(line);
+  }
+  return undefined;
+}
+
+// Windows of the app's class outside the tray, with their ids and absolute geometry.
+export function appWindows(windowTree) {
+  return windowTree
+    .split("\n")
+    .filter((line) => line.includes('("brenvoly-remote" "com.halvorinex.remote")'))
+    .map((line) => ({ id: line.trim().split(/\s+/)[0], ...absoluteGeometry(line) }));
+}
+
+function absoluteGeometry(line) {
+  const match = line.match(/(\d+)x(\d+)\S*\s+\+(-?\d+)\+(-?\d+)\s*$/);
+  if (!match) return undefined;
+  return { width: Number(match[1]), height: Number(match[2]), x: Number(match[3]), y: Number(match[4]) };
+}
