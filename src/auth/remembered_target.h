@@ -13,9 +13,6 @@ namespace brenvoly {
 
 class CredentialStore;
 
-inline constexpr std::string_view remembered_partner_id_key = "remote-partner-id";
-inline constexpr std::string_view remembered_passcode_key = "remote-partner-passcode";
-
 struct StoredTarget {
   std::optional<std::string> partner_id;
   std::optional<std::string> passcode;

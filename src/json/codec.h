@@ -215,7 +215,9 @@ struct codec<Record> {
     }
   }
 
-  static void write(std::string& out, const Record& record, const record_layout& layout = compact_layout) {
+  static void write(std::string& out, const Record& record, const record_layout& layout = compact_layout)
+    requires writable_record<Record>
+  {
     out += layout.open;
     std::size_t index = 0;
     std::apply(

@@ -15,10 +15,13 @@
 // the array form still needs its element), or it is marked json::defaulted: then a missing
 // key, or an array that ends before it, leaves the member's initial value. Unknown keys are
 // skipped; a descriptor with `static constexpr bool reject_unknown_fields = true;` refuses
-// them. Enumerations are described by an enum_descriptor with a name table.
+// them. A record that carries a back-end secret (a ticket, a registration secret) states
+// `static constexpr bool never_written = true;` and then does not compile in any writer.
+// Enumerations are described by an enum_descriptor with a name table.
 //
 // Entry points: decode_record / decode_list from text in "json/decode_text.h", from a parsed
-// nlohmann::json in "json/decode_value.h"; write_record / write_list in "json/write.h".
+// nlohmann::json in "json/decode_value.h"; write_record / write_list / append_record in
+// "json/write.h".
 
 #include <optional>
 #include <string_view>
@@ -79,6 +82,9 @@ concept described_record = requires {
   record_descriptor<T>::name;
   record_descriptor<T>::fields;
 };
+
+template <class T>
+concept writable_record = described_record<T> && !requires { requires record_descriptor<T>::never_written; };
 
 template <class T>
 concept described_enum = std::is_enum_v<T> && requires {

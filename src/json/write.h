@@ -5,6 +5,7 @@
 //   json::write_record(record)           compact
 //   json::write_record_indented(record)  one member per line, two-space indent, no final LF
 //   json::write_list(records)            a compact array of records
+//   json::append_record(out, record)     compact, appended to a reply being built
 
 #include <string>
 #include <vector>
@@ -13,7 +14,7 @@
 
 namespace brenvoly::json {
 
-template <described_record Record>
+template <writable_record Record>
 std::string write_record(const Record& record) {
   std::string out;
   out.reserve(128);
@@ -21,7 +22,7 @@ std::string write_record(const Record& record) {
   return out;
 }
 
-template <described_record Record>
+template <writable_record Record>
 std::string write_record_indented(const Record& record) {
   std::string out;
   out.reserve(128);
@@ -29,12 +30,17 @@ std::string write_record_indented(const Record& record) {
   return out;
 }
 
-template <described_record Record>
+template <writable_record Record>
 std::string write_list(const std::vector<Record>& records) {
   std::string out;
   out.reserve(128);
   codec<std::vector<Record>>::write(out, records);
   return out;
+}
+
+template <writable_record Record>
+void append_record(std::string& out, const Record& record) {
+  codec<Record>::write(out, record);
 }
 
 }  // namespace brenvoly::json

@@ -1,12 +1,9 @@
 #include "remote_runtime_diagnostics/remote_runtime_diagnostics.h"
 
-#include <filesystem>
 #include <nlohmann/json.hpp>
-#include <system_error>
 
 #include "lib/rfc3339.h"
-#include "platform/app_paths.h"
-#include "platform/append_file.h"
+#include "platform/app_log_file.h"
 #include "remote_runtime_diagnostics/diagnostic_sanitizer.h"
 
 namespace brenvoly {
@@ -32,13 +29,7 @@ void record_runtime_diagnostic(std::string_view source, std::string_view stage,
   try {
     const auto moment = std::chrono::system_clock::now();
     const std::string line = runtime_diagnostic_line(moment, source, stage, session_id, std::move(details));
-    const auto folder = app_logs_folder();
-    if (!folder) return;
-    std::error_code error;
-    std::filesystem::create_directories(*folder, error);
-    if (error) return;
-    // One write of the whole line: records of concurrent callers stay whole lines.
-    (void)append_to_file(*folder / runtime_diagnostic_file_name, line);
+    append_app_log_line(runtime_diagnostic_file_name, line);
   } catch (...) {
     // Diagnostics must never fail the caller, not even when memory runs out.
   }

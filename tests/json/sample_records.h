@@ -56,6 +56,11 @@ struct Holder {
   T value{};
 };
 
+// Carries a back-end secret: decoded, never written.
+struct Secret {
+  std::string token;
+};
+
 }  // namespace brenvoly::json_test
 
 namespace brenvoly::json {
@@ -117,6 +122,13 @@ struct record_descriptor<json_test::Strict> {
       field("second", &json_test::Strict::second, defaulted),
       field("third", &json_test::Strict::third, defaulted),
   };
+};
+
+template <>
+struct record_descriptor<json_test::Secret> {
+  static constexpr std::string_view name = "Secret";
+  static constexpr bool never_written = true;
+  static constexpr std::tuple fields{field("token", &json_test::Secret::token)};
 };
 
 template <class T>

@@ -18,6 +18,7 @@ using json_test::Assembly;
 using json_test::Holder;
 using json_test::Part;
 using json_test::Sample;
+using json_test::Secret;
 using json_test::Shade;
 using json_test::Strict;
 
@@ -61,6 +62,26 @@ TEST(JsonWriter, ListsAndIndentedRecords) {
             R"([{"id":"a","label":"x"},{"id":"b","label":null}])");
   EXPECT_EQ(write_record_indented(Strict{false, true, false}),
             "{\n  \"first\": false,\n  \"second\": true,\n  \"third\": false\n}");
+}
+
+TEST(JsonWriter, AppendsToAReplyBeingBuilt) {
+  std::string out = "[";
+  append_record(out, Part{"a", std::nullopt});
+  EXPECT_EQ(out, R"([{"id":"a","label":null})");
+}
+
+template <class Record>
+concept has_any_writer = requires(const Record& record) { write_record(record); } ||
+                         requires(const Record& record) { write_record_indented(record); } ||
+                         requires(const std::vector<Record>& list) { write_list(list); } ||
+                         requires(const Record& record, std::string& out) { append_record(out, record); };
+
+TEST(JsonWriter, RecordsMarkedNeverWrittenHaveNoWriterButDecode) {
+  static_assert(has_any_writer<Sample>);
+  static_assert(!has_any_writer<Secret>);
+  const auto secret = decode_record<Secret>(R"({"token":"t"})");
+  ASSERT_TRUE(secret) << secret.error();
+  EXPECT_EQ(secret->token, "t");
 }
 
 TEST(JsonWriter, WhatIsWrittenReadsBackTheSame) {

@@ -1,9 +1,9 @@
 #include "lib/local_device_info.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <array>
-#include <regex>
 
 #include "lib/build_config.h"
 #include "platform/host_name.h"
@@ -108,7 +108,7 @@ TEST(LocalDeviceInfo, IsWrittenWithItsKeysInRecordOrder) {
 
 TEST(LocalDeviceInfo, PlatformIsTheSystemAndProcessorInLowerCase) {
   const std::string platform = get_local_device_info().platform;
-  EXPECT_TRUE(std::regex_match(platform, std::regex("[a-z0-9_.-]+ [a-z0-9_.-]+"))) << platform;
+  EXPECT_THAT(platform, ::testing::MatchesRegex("[a-z0-9_.-]+ [a-z0-9_.-]+"));
 #ifdef __linux__
   EXPECT_TRUE(platform.starts_with("linux ")) << platform;
 #endif

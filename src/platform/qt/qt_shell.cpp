@@ -13,6 +13,7 @@
 #include "lib/managed_states.h"
 #include "lib/runtime.h"
 #include "lib/window_event.h"
+#include "platform/linux/secret_service_store.h"
 #include "platform/qt/asset_scheme.h"
 #include "platform/qt/bootstrap_script.h"
 #include "platform/qt/command_bridge.h"
@@ -21,7 +22,6 @@
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_tray.h"
 #include "platform/qt/shell_window.h"
-#include "platform/unavailable_credential_store.h"
 
 namespace brenvoly {
 namespace {
@@ -74,7 +74,7 @@ QUrl entry_page_url(const AppContext& context) {
 QtShell::QtShell(const AppContext& context, ShellServices services)
     : context_(context),
       services_(std::move(services)),
-      credentials_(std::make_unique<UnavailableCredentialStore>()),
+      credentials_(std::make_unique<SecretServiceStore>()),
       profile_(new QWebEngineProfile(to_qstring(context.identifier))),
       asset_handler_(new AssetSchemeHandler(*context.assets, this)),
       tray_(std::make_unique<QtTray>(*this)),

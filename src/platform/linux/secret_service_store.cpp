@@ -1,0 +1,174 @@
+#include "platform/linux/secret_service_store.h"
+
+#include <libsecret/secret.h>
+
+#include <memory>
+#include <string>
+
+#include "lib/build_config.h"
+
+namespace brenvoly {
+namespace {
+
+// Items carry the service and the key as attributes; the schema's name is stored with them, so
+// lookups never match another program's items.
+const SecretSchema& item_schema() {
+  static const std::string name(build::app_identifier);
+  static const SecretSchema schema = [] {
+    SecretSchema built{};  // the reserved members and the list's end marker stay zero
+    built.name = name.c_str();
+    built.flags = SECRET_SCHEMA_NONE;
+    built.attributes[0] = {"service", SECRET_SCHEMA_ATTRIBUTE_STRING};
+    built.attributes[1] = {"key", SECRET_SCHEMA_ATTRIBUTE_STRING};
+    return built;
+  }();
+  return schema;
+}
+
+struct ErrorFree {
+  void operator()(GError* error) const { g_error_free(error); }
+};
+struct TableUnref {
+  void operator()(GHashTable* table) const { g_hash_table_unref(table); }
+};
+struct ValueUnref {
+  // libsecret keeps secret values in memory that it wipes when it frees them.
+  void operator()(SecretValue* value) const { secret_value_unref(value); }
+};
+struct ObjectUnref {
+  void operator()(gpointer object) const { g_object_unref(object); }
+};
+using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
+using ValuePtr = std::unique_ptr<SecretValue, ValueUnref>;
+using ServicePtr = std::unique_ptr<SecretService, ObjectUnref>;
+
+// The attributes of one key's item. The table borrows the texts, which outlive every call.
+class ItemAttributes {
+ public:
+  explicit ItemAttributes(std::string_view key)
+      : service_(build::app_identifier), key_(key), table_(g_hash_table_new(g_str_hash, g_str_equal)) {
+    g_hash_table_insert(table_.get(), const_cast<char*>("service"), service_.data());
+    g_hash_table_insert(table_.get(), const_cast<char*>("key"), key_.data());
+  }
+  GHashTable* get() const { return table_.get(); }
+
+ private:
+  std::string service_;
+  std::string key_;
+  std::unique_ptr<GHashTable, TableUnref> table_;
+};
+
+std::string access_failure(std::string_view why) {
+  return "Couldn't access platform secure storage: " + std::string(why);
+}
+
+bool service_is_unreachable(const GError& error) {
+  if (error.domain == G_IO_ERROR) return true;  // no session bus, or the connection to it broke
+  if (error.domain != G_DBUS_ERROR) return false;
+  switch (error.code) {
+    case G_DBUS_ERROR_SERVICE_UNKNOWN:
+    case G_DBUS_ERROR_NAME_HAS_NO_OWNER:
+    case G_DBUS_ERROR_NO_REPLY:
+    case G_DBUS_ERROR_TIMEOUT:
+    case G_DBUS_ERROR_TIMED_OUT:
+    case G_DBUS_ERROR_NO_SERVER:
+    case G_DBUS_ERROR_DISCONNECTED:
+    case G_DBUS_ERROR_BAD_ADDRESS:
+    case G_DBUS_ERROR_NO_NETWORK:
+    case G_DBUS_ERROR_AUTH_FAILED:
+    case G_DBUS_ERROR_SPAWN_EXEC_FAILED:
+    case G_DBUS_ERROR_SPAWN_FORK_FAILED:
+    case G_DBUS_ERROR_SPAWN_CHILD_EXITED:
+    case G_DBUS_ERROR_SPAWN_CHILD_SIGNALED:
+    case G_DBUS_ERROR_SPAWN_FAILED:
+    case G_DBUS_ERROR_SPAWN_SERVICE_NOT_FOUND:
+    case G_DBUS_ERROR_SPAWN_PERMISSIONS_INVALID:
+    case G_DBUS_ERROR_SPAWN_FILE_INVALID:
+    case G_DBUS_ERROR_SPAWN_NO_MEMORY:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The service's messages name the failing step and never quote the secret that was sent.
+std::string describe(GError& error) {
+  g_dbus_error_strip_remote_error(&error);
+  const std::string detail = error.message != nullptr ? error.message : "unknown error";
+  if (error.domain == SECRET_ERROR && error.code == SECRET_ERROR_IS_LOCKED) {
+    return access_failure("the keyring is locked (" + detail + ")");
+  }
+  if (service_is_unreachable(error)) return access_failure("the Secret Service cannot be reached (" + detail + ")");
+  if (error.domain == SECRET_ERROR && error.code == SECRET_ERROR_NO_SUCH_OBJECT) {
+    return "Platform secure storage failure: the default keyring does not exist (" + detail + ")";
+  }
+  return "Platform secure storage failure: " + detail;
+}
+
+std::string describe(const ErrorPtr& error) {
+  if (!error) return "Platform secure storage failure: unknown error";
+  return describe(*error);
+}
+
+std::string item_label(std::string_view key) { return std::string(build::product_name) + ": " + std::string(key); }
+
+// The session's Secret Service, with a session open for moving secrets. Talking to it directly
+// (rather than through libsecret's password calls) rules out libsecret's file backend: an entry
+// lives in the keyring or nowhere.
+expected<ServicePtr, std::string> connect() {
+  GError* raw_error = nullptr;
+  ServicePtr service(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &raw_error));
+  ErrorPtr error(raw_error);
+  if (!service || error) return unexpected(describe(error));
+  // GLib ends the whole process when the shared session bus closes; a lost keyring must only
+  // fail the calls that need it.
+  g_dbus_connection_set_exit_on_close(g_dbus_proxy_get_connection(G_DBUS_PROXY(service.get())), FALSE);
+  return service;
+}
+
+}  // namespace
+
+expected<std::optional<std::string>, std::string> SecretServiceStore::read(std::string_view key) {
+  auto service = connect();
+  if (!service) return unexpected(std::move(service).error());
+  const ItemAttributes attributes(key);
+  GError* raw_error = nullptr;
+  ValuePtr value(secret_service_lookup_sync(service->get(), &item_schema(), attributes.get(), nullptr, &raw_error));
+  ErrorPtr error(raw_error);
+  if (error) return unexpected(describe(error));
+  if (!value) return std::optional<std::string>();
+  gsize length = 0;
+  const gchar* bytes = secret_value_get(value.get(), &length);
+  return std::optional<std::string>(std::in_place, bytes, length);
+}
+
+expected<void, std::string> SecretServiceStore::write(std::string_view key, std::string_view text) {
+  auto service = connect();
+  if (!service) return unexpected(std::move(service).error());
+  const ItemAttributes attributes(key);
+  const std::string label = item_label(key);
+  // Copied into libsecret's own wiped memory; the length is explicit, so every byte is kept.
+  ValuePtr value(secret_value_new(text.data(), static_cast<gssize>(text.size()), "text/plain"));
+  GError* raw_error = nullptr;
+  // An item with the same attributes in the collection is replaced: one item per key.
+  const gboolean stored =
+      secret_service_store_sync(service->get(), &item_schema(), attributes.get(), SECRET_COLLECTION_DEFAULT,
+                                label.c_str(), value.get(), nullptr, &raw_error);
+  ErrorPtr error(raw_error);
+  if (!stored || error) return unexpected(describe(error));
+  return {};
+}
+
+expected<void, std::string> SecretServiceStore::remove(std::string_view key) {
+  auto service = connect();
+  if (!service) return unexpected(std::move(service).error());
+  const ItemAttributes attributes(key);
+  GError* raw_error = nullptr;
+  // False without an error means nothing matched: an absent entry counts as removed.
+  (void)secret_service_clear_sync(service->get(), &item_schema(), attributes.get(), nullptr, &raw_error);
+  ErrorPtr error(raw_error);
+  if (error) return unexpected(describe(error));
+  return {};
+}
+
+}  // namespace brenvoly

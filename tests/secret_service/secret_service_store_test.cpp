@@ -1,0 +1,157 @@
+#include "platform/linux/secret_service_store.h"
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/scoped_env.h"
+
+extern char** environ;
+
+namespace brenvoly {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Set in the copy of this program that runs inside the private keyring session.
+constexpr const char* inside_keyring_variable = "BRENVOLY_INSIDE_PRIVATE_KEYRING";
+
+bool inside_private_keyring() { return std::getenv(inside_keyring_variable) != nullptr; }
+
+// Runs the current test again in a new copy of this program, under run_under_keyring.sh; answers
+// its exit status. A private session per run keeps the user's keyring out of reach, and a fresh
+// process is needed because the bus connection is made once per process.
+int run_current_test_in_private_keyring() {
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string script = (fs::path(__FILE__).parent_path() / "run_under_keyring.sh").string();
+  const std::string program = fs::read_symlink("/proc/self/exe").string();
+  const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+  std::vector<char*> argv{const_cast<char*>("/bin/sh"), const_cast<char*>(script.c_str()),
+                          const_cast<char*>(program.c_str()), const_cast<char*>(filter.c_str()), nullptr};
+  ScopedEnv env;
+  env.set(inside_keyring_variable, "1");
+  pid_t child = 0;
+  if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  if (waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The items the keyring holds for one key, as the desktop's own command-line tool lists them.
+std::string listed_items(const std::string& key) {
+  const std::string command = "secret-tool search --all service com.halvorinex.remote key " + key + " 2>&1";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  std::string output;
+  char buffer[512];
+  while (pipe && std::fgets(buffer, sizeof buffer, pipe.get()) != nullptr) output += buffer;
+  return output;
+}
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
+}
+
+std::string file_content(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The default keyring is a file of the session's data folder, and no file of the scratch home
+// holds the text in the clear.
+void expect_kept_on_disk_only_encrypted(const std::string& text) {
+  const fs::path data_home = std::getenv("XDG_DATA_HOME");
+  const fs::path scratch = data_home.parent_path();
+  bool keyring_file = false;
+  for (const auto& entry : fs::recursive_directory_iterator(scratch)) {
+    if (!entry.is_regular_file()) continue;
+    keyring_file = keyring_file || entry.path().extension() == ".keyring";
+    EXPECT_EQ(file_content(entry.path()).find(text), std::string::npos) << entry.path();
+  }
+  EXPECT_TRUE(keyring_file) << "no keyring file under " << data_home;
+}
+
+std::optional<std::string> read_ok(SecretServiceStore& store, const std::string& key) {
+  auto value = store.read(key);
+  EXPECT_TRUE(value) << key << ": " << (value ? "" : value.error());
+  return value ? *value : std::nullopt;
+}
+
+void write_ok(SecretServiceStore& store, const std::string& key, const std::string& text) {
+  auto written = store.write(key, text);
+  EXPECT_TRUE(written) << key << ": " << (written ? "" : written.error());
+}
+
+TEST(SecretServiceStore, KeepsOneItemPerKeyInTheDefaultKeyring) {
+  if (!inside_private_keyring()) {
+    EXPECT_EQ(run_current_test_in_private_keyring(), 0);
+    return;
+  }
+  SecretServiceStore store;
+
+  EXPECT_EQ(read_ok(store, "refresh-token"), std::nullopt);
+
+  write_ok(store, "refresh-token", "first token");
+  write_ok(store, "account-email", "user@example.com");
+  EXPECT_EQ(read_ok(store, "refresh-token"), "first token");
+
+  write_ok(store, "refresh-token", "second token");
+  EXPECT_EQ(read_ok(store, "refresh-token"), "second token");
+  EXPECT_EQ(read_ok(store, "account-email"), "user@example.com");
+  const std::string items = listed_items("refresh-token");
+  EXPECT_EQ(count_of(items, "label = "), 1u) << items;
+  EXPECT_EQ(count_of(items, "label = Brenvoly Remote: refresh-token\n"), 1u) << items;
+  EXPECT_EQ(count_of(items, "schema = com.halvorinex.remote\n"), 1u) << items;
+  expect_kept_on_disk_only_encrypted("second token");
+
+  ASSERT_TRUE(store.remove("refresh-token"));
+  EXPECT_EQ(read_ok(store, "refresh-token"), std::nullopt);
+  EXPECT_TRUE(store.remove("refresh-token")) << "an absent entry counts as removed";
+  EXPECT_EQ(read_ok(store, "account-email"), "user@example.com");
+
+  write_ok(store, "device-fingerprint", "");
+  EXPECT_EQ(read_ok(store, "device-fingerprint"), "") << "an empty text is present";
+
+  const std::string non_ascii = "p\u00e4ssw\u00f6rd \u65e5\u672c \U0001F511";
+  write_ok(store, "registration-secret", non_ascii);
+  EXPECT_EQ(read_ok(store, "registration-secret"), non_ascii);
+
+  const std::string with_zero_byte("a\0b", 3);
+  write_ok(store, "registration-secret", with_zero_byte);
+  EXPECT_EQ(read_ok(store, "registration-secret"), with_zero_byte);
+}
+
+TEST(SecretServiceStore, UnreachableServiceIsReportedAsNoAccess) {
+  TempFolder folder;
+  ScopedEnv env;
+  env.set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (folder.path() / "no-bus").string());
+  SecretServiceStore store;
+  const std::string prefix = "Couldn't access platform secure storage: the Secret Service cannot be reached (";
+
+  const auto read = store.read("refresh-token");
+  const auto written = store.write("refresh-token", "secret value");
+  const auto removed = store.remove("refresh-token");
+
+  ASSERT_FALSE(read);
+  ASSERT_FALSE(written);
+  ASSERT_FALSE(removed);
+  for (const std::string& error : {read.error(), written.error(), removed.error()}) {
+    EXPECT_TRUE(error.starts_with(prefix)) << error;
+    EXPECT_EQ(error.find("secret value"), std::string::npos) << error;
+  }
+}
+
+}  // namespace
+}  // namespace brenvoly
