@@ -1,6 +1,6 @@
 #include "api/api_client.h"
 
-#include "lib/build_config.h"
+#include "api/service_endpoint.h"
 
 namespace brenvoly {
 
@@ -9,7 +9,7 @@ HttpClient build_api_client(HttpClientOptions options) {
 }
 
 std::string account_api_url(std::string_view path) {
-  std::string url(build::api_base_url);
+  std::string url = service_endpoint().api_base_url;
   url += '/';
   url += path;
   return url;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "commands/account_commands.h"
 #include "commands/live_session_commands.h"
+#include "commands/recovery_commands.h"
 #include "commands/remote_access_commands.h"
 #include "commands/shell_commands.h"
 
@@ -30,14 +32,22 @@ const std::vector<CommandEntry>& all_commands() {
       {"desktop_encoder_spike_result", sync, {{"result", json_value}}, desktop_encoder_spike_result_command},
       {"remote_target_remember", sync, {{"partnerId", text}, {"passcode", text}}, remote_target_remember_command},
       {"remote_target_remembered", sync, {}, remote_target_remembered_command},
-      {"auth_signup", async, {{"firstName", text}, {"lastName", text}, {"email", text}, {"password", text}}},
-      {"auth_login", async, {{"email", text}, {"password", text}}},
-      {"auth_logout", async, {}},
-      {"auth_restore", async, {}},
-      {"auth_snapshot", async, {}},
-      {"auth_recover_device", async, {}},
-      {"get_registered_device_info", async, {}},
-      {"remote_recovery_revoke_sessions", async, {{"publicDeviceId", optional_text}}},
+      {"auth_signup",
+       async,
+       {{"firstName", text}, {"lastName", text}, {"email", text}, {"password", text}},
+       nullptr,
+       auth_signup_command},
+      {"auth_login", async, {{"email", text}, {"password", text}}, nullptr, auth_login_command},
+      {"auth_logout", async, {}, nullptr, auth_logout_command},
+      {"auth_restore", async, {}, nullptr, auth_restore_command},
+      {"auth_snapshot", async, {}, nullptr, auth_snapshot_command},
+      {"auth_recover_device", async, {}, nullptr, auth_recover_device_command},
+      {"get_registered_device_info", async, {}, nullptr, get_registered_device_info_command},
+      {"remote_recovery_revoke_sessions",
+       async,
+       {{"publicDeviceId", optional_text}},
+       nullptr,
+       remote_recovery_revoke_sessions_command},
       {"remote_signaling_start", async, {{"sessionId", text}}},
       {"remote_signaling_send", async, {{"message", signaling_message}}},
       {"remote_signaling_receive", async, {}},

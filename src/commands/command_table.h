@@ -8,12 +8,15 @@
 
 #include "commands/command_answer.h"
 #include "commands/command_arguments.h"
+#include "lib/runtime.h"
 
 namespace brenvoly {
 
 class AppHandle;
 
 using SyncCommandBody = CommandAnswer (*)(AppHandle& app, const CommandArguments& arguments);
+// Runs as a task on the async workers; the arguments are its own.
+using AsyncCommandBody = Task<CommandAnswer> (*)(AppHandle& app, CommandArguments arguments);
 
 enum class CommandMode { sync, async };
 
@@ -21,9 +24,11 @@ struct CommandEntry {
   std::string_view name;
   CommandMode mode;
   std::vector<ArgumentSpec> parameters;
-  // Set for every synchronous command. The asynchronous commands' subsystems are not part
-  // of this build yet, so those commands answer that they are not available.
+  // Set for every synchronous command.
   SyncCommandBody sync_body = nullptr;
+  // Set for the asynchronous commands whose subsystem is built; the others answer that they
+  // are not available.
+  AsyncCommandBody async_body = nullptr;
 };
 
 // Exact, byte-for-byte match; none for any other name.

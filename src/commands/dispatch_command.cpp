@@ -19,24 +19,36 @@ void deliver(const CommandReply& reply, CommandAnswer answer) {
 }
 
 // A body that throws has a bug; the call is answered all the same instead of hanging.
+unexpected<std::string> thrown_failure(std::string_view command, const std::exception& error) {
+  return text_failure("command `" + std::string(command) + "` failed: " + error.what());
+}
+
 template <class Body>
 CommandAnswer guarded(std::string_view command, Body&& body) {
   try {
     return body();
   } catch (const std::exception& error) {
-    return text_failure("command `" + std::string(command) + "` failed: " + error.what());
+    return thrown_failure(command, error);
   }
 }
 
-CommandAnswer answer_not_available(const CommandEntry& entry, const nlohmann::json& arguments) {
-  const auto resolved = resolve_arguments(entry.name, entry.parameters, arguments);
-  if (!resolved) return text_failure(resolved.error());
-  return text_failure("command `" + std::string(entry.name) + "` is not available in this build");
+Task<CommandAnswer> run_async_body(AppHandle& app, const CommandEntry& entry, const nlohmann::json& arguments) {
+  auto resolved = resolve_arguments(entry.name, entry.parameters, arguments);
+  if (!resolved) co_return text_failure(resolved.error());
+  if (entry.async_body == nullptr) {
+    co_return text_failure("command `" + std::string(entry.name) + "` is not available in this build");
+  }
+  co_return co_await entry.async_body(app, std::move(*resolved));
 }
 
-Task<void> run_async_command(const CommandEntry& entry, CommandCall call) {
-  deliver(call.reply, guarded(entry.name, [&] { return answer_not_available(entry, call.arguments); }));
-  co_return;
+Task<void> run_async_command(AppHandle& app, const CommandEntry& entry, CommandCall call) {
+  CommandAnswer answer;
+  try {
+    answer = co_await run_async_body(app, entry, call.arguments);
+  } catch (const std::exception& error) {
+    answer = thrown_failure(entry.name, error);
+  }
+  deliver(call.reply, std::move(answer));
 }
 
 CommandAnswer run_sync_command(AppHandle& app, const CommandEntry& entry, const nlohmann::json& arguments) {
@@ -53,7 +65,7 @@ bool dispatch_command(AppHandle& app, CommandCall call) {
   if (entry->mode == CommandMode::sync) {
     deliver(call.reply, guarded(entry->name, [&] { return run_sync_command(app, *entry, call.arguments); }));
   } else {
-    app.runtime().spawn(run_async_command(*entry, std::move(call)));
+    app.runtime().spawn(run_async_command(app, *entry, std::move(call)));
   }
   return true;
 }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "api/service_endpoint.h"
 #include "api/transport_error.h"
-#include "lib/build_config.h"
 
 namespace brenvoly {
 namespace {
@@ -46,7 +46,7 @@ HttpClient build_remote_client(HttpClientOptions options) {
 
 std::string remote_api_url(std::string_view path) {
   path.remove_prefix(std::min(path.find_first_not_of('/'), path.size()));
-  std::string url(build::api_base_url);
+  std::string url = service_endpoint().api_base_url;
   url += "/remote/";
   url += path;
   return url;

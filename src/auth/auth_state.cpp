@@ -1,0 +1,49 @@
+#include "auth/auth_state.h"
+
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <utility>
+
+namespace brenvoly {
+
+
+std::uint64_t AuthState::session_generation() const {
+  std::shared_lock lock(mutex_);
+  return generation_;
+}
+
+expected<SecretText, AppError> access_token(const AuthState& state) {
+  std::shared_lock lock(state.mutex_);
+  if (!state.session_) return unexpected(AppError::authentication_required());
+  return state.session_->access_token;
+}
+
+void store_session(AuthState& state, std::string email, DeviceInfo device, SecretText token) {
+  AuthSession session{SecretText(std::move(email)), std::move(device), std::move(token)};
+  std::unique_lock lock(state.mutex_);
+  state.session_ = std::move(session);  // the replaced session's secrets are wiped here
+  ++state.generation_;
+}
+
+void clear_session(AuthState& state) {
+  std::unique_lock lock(state.mutex_);
+  state.session_.reset();
+  ++state.generation_;
+}
+
+AuthSnapshot read_auth_snapshot(const AuthState& state) {
+  std::shared_lock lock(state.mutex_);
+  if (!state.session_) return {};
+  return {true, std::string(state.session_->email.view()), state.session_->device};
+}
+
+std::string write_auth_snapshot(const AuthSnapshot& snapshot) {
+  const auto text = [](const std::string& value) {
+    return nlohmann::json(value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  };
+  return std::string(R"({"authenticated":)") + (snapshot.authenticated ? "true" : "false") +
+         R"(,"email":)" + (snapshot.email ? text(*snapshot.email) : "null") + R"(,"device":)" +
+         (snapshot.device ? device_info_to_json(*snapshot.device) : "null") + "}";
+}
+
+}  // namespace brenvoly

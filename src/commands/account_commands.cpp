@@ -1,0 +1,80 @@
+#include "commands/account_commands.h"
+
+#include "api/app_error.h"
+#include "auth/account_flows.h"
+#include "auth/auth_state.h"
+#include "control/input_state.h"
+#include "desktop/desktop_state.h"
+#include "lib/app_handle.h"
+#include "lib/managed_states.h"
+
+namespace brenvoly {
+namespace {
+
+CommandAnswer snapshot_answer(const expected<AuthSnapshot, AppError>& outcome) {
+  if (!outcome) return app_error_failure(outcome.error());
+  return write_auth_snapshot(*outcome);
+}
+
+// The argument's text, taken over as a secret.
+SecretText secret_argument(const CommandArguments& arguments, std::string_view key) {
+  return SecretText(std::string(arguments.get<std::string>(key)));
+}
+
+// The live session's teardown: held input released, capture stopped.
+void tear_down_live_session(ManagedStates& states) {
+  release_all_input(states.input);
+  stop_capture(states.desktop);
+}
+
+}  // namespace
+
+Task<CommandAnswer> auth_signup_command(AppHandle& app, CommandArguments arguments) {
+  SignUpForm form{arguments.get<std::string>("firstName"), arguments.get<std::string>("lastName"),
+                  arguments.get<std::string>("email"), secret_argument(arguments, "password")};
+  const auto outcome = co_await app.runtime().run_blocking(
+      [&] { return sign_up(app.credential_store(), std::move(form)); });
+  if (!outcome) co_return app_error_failure(outcome.error());
+  co_return null_answer();
+}
+
+Task<CommandAnswer> auth_login_command(AppHandle& app, CommandArguments arguments) {
+  AuthState& auth = app.states().auth;
+  const std::string email = arguments.get<std::string>("email");
+  SecretText password = secret_argument(arguments, "password");
+  const auto guard = co_await auth.account_flow_lock().lock();
+  co_return snapshot_answer(co_await app.runtime().run_blocking(
+      [&] { return sign_in(app.credential_store(), auth, email, std::move(password)); }));
+}
+
+Task<CommandAnswer> auth_restore_command(AppHandle& app, CommandArguments) {
+  AuthState& auth = app.states().auth;
+  const auto generation = auth.session_generation();
+  const auto guard = co_await auth.account_flow_lock().lock();
+  // The flow we waited behind has just stored a session: exchanging the refresh token again
+  // would only rotate it once more.
+  if (guard.waited() && auth.session_generation() != generation) {
+    const AuthSnapshot current = read_auth_snapshot(auth);
+    if (current.authenticated) co_return write_auth_snapshot(current);
+  }
+  co_return snapshot_answer(
+      co_await app.runtime().run_blocking([&] { return restore_session(app.credential_store(), auth); }));
+}
+
+Task<CommandAnswer> auth_logout_command(AppHandle& app, CommandArguments) {
+  co_await app.runtime().run_blocking([&] { tear_down_live_session(app.states()); });
+  co_return snapshot_answer(
+      co_await app.runtime().run_blocking([&] { return sign_out(app.credential_store(), app.states().auth); }));
+}
+
+Task<CommandAnswer> auth_snapshot_command(AppHandle& app, CommandArguments) {
+  co_return write_auth_snapshot(read_auth_snapshot(app.states().auth));
+}
+
+Task<CommandAnswer> get_registered_device_info_command(AppHandle& app, CommandArguments) {
+  const AuthSnapshot snapshot = read_auth_snapshot(app.states().auth);
+  if (!snapshot.device) co_return app_error_failure(AppError::authentication_required());
+  co_return device_info_to_json(*snapshot.device);
+}
+
+}  // namespace brenvoly

@@ -1,0 +1,91 @@
+#include "account_e2e/devservice_process.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+extern char** environ;
+
+namespace brenvoly {
+namespace {
+
+std::string read_first_line(int fd) {
+  std::string line;
+  char c = 0;
+  while (::read(fd, &c, 1) == 1 && c != '\n') line += c;
+  return line;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> DevserviceProcess::entry_point() {
+  const auto entry = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "devservice/dist/src/main.js";
+  if (!std::filesystem::exists(entry) || std::system("node --version > /dev/null 2>&1") != 0) return std::nullopt;
+  return entry;
+}
+
+DevserviceProcess::DevserviceProcess(const std::filesystem::path& entry) {
+  const std::string data = (folder_.path() / "data").string();
+  const std::string ca = (folder_.path() / "ca").string();
+  std::vector<std::string> args{"node", entry.string(), "--port",   "0",  "--admin-port", "0",
+                                "--strict", "--data-dir", data, "--ca-dir", ca};
+  std::vector<char*> argv;
+  for (auto& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  int out[2];
+  if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  const int spawned = posix_spawnp(&pid_, "node", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  if (spawned != 0) {
+    ::close(out[0]);
+    throw std::runtime_error("node could not be started");
+  }
+  output_ = out[0];
+  const std::string line = read_first_line(output_);
+  if (!line.starts_with("LISTENING ")) {
+    stop();  // the constructor fails, so no destructor will
+    throw std::runtime_error("the service said: " + line);
+  }
+  const auto listening = nlohmann::json::parse(line.substr(10));
+  port_ = listening.at("port").get<unsigned>();
+  admin_port_ = listening.at("adminPort").get<unsigned>();
+  ca_file_ = listening.at("caFile").get<std::string>();
+}
+
+DevserviceProcess::~DevserviceProcess() { stop(); }
+
+void DevserviceProcess::stop() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGTERM);
+  int status = 0;
+  ::waitpid(pid_, &status, 0);
+  ::close(output_);
+  pid_ = -1;
+}
+
+std::string DevserviceProcess::api_base_url() const {
+  return "https://127.0.0.1:" + std::to_string(port_) + "/api/v1";
+}
+
+std::string DevserviceProcess::authority_pem() const {
+  std::ifstream in(ca_file_);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace brenvoly

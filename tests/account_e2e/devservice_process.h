@@ -1,0 +1,40 @@
+#pragma once
+// The local service stand-in, run for one test: started on free ports in a fresh folder,
+// stopped when the object goes away.
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "support/scoped_env.h"
+
+namespace brenvoly {
+
+class DevserviceProcess {
+ public:
+  // None when node or the built stand-in is missing.
+  static std::optional<std::filesystem::path> entry_point();
+
+  explicit DevserviceProcess(const std::filesystem::path& entry);
+  DevserviceProcess(const DevserviceProcess&) = delete;
+  DevserviceProcess& operator=(const DevserviceProcess&) = delete;
+  ~DevserviceProcess();
+
+  std::string api_base_url() const;
+  std::string authority_pem() const;
+  unsigned admin_port() const { return admin_port_; }
+
+ private:
+  void stop();
+
+  TempFolder folder_;
+  pid_t pid_ = -1;
+  int output_ = -1;  // kept open so that the service's later output has a reader
+  unsigned port_ = 0;
+  unsigned admin_port_ = 0;
+  std::filesystem::path ca_file_;
+};
+
+}  // namespace brenvoly
