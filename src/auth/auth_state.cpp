@@ -6,6 +6,9 @@
 
 namespace brenvoly {
 
+AccountFlowLock::AccountFlowLock(std::mutex& mutex) : lock_(mutex, std::try_to_lock), waited_(!lock_.owns_lock()) {
+  if (waited_) lock_.lock();
+}
 
 std::uint64_t AuthState::session_generation() const {
   std::shared_lock lock(mutex_);

@@ -4,13 +4,13 @@
 // replace the session, never across a service call or a wait.
 
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <shared_mutex>
 #include <string>
 
 #include "api/app_error.h"
 #include "auth/device_info.h"
-#include "lib/async_mutex.h"
 #include "lib/expected.h"
 #include "lib/secret_text.h"
 
@@ -29,12 +29,25 @@ struct AuthSnapshot {
   friend bool operator==(const AuthSnapshot&, const AuthSnapshot&) = default;
 };
 
+// Held by a flow that exchanges the saved refresh token or sets up this device, for the
+// whole flow. The flows run on the blocking pool, so a flow that waits blocks a pool thread,
+// never a worker.
+class AccountFlowLock {
+ public:
+  explicit AccountFlowLock(std::mutex& mutex);
+  // True when another flow held the lock as this one asked for it.
+  bool waited() const { return waited_; }
+
+ private:
+  std::unique_lock<std::mutex> lock_;
+  bool waited_;
+};
+
 class AuthState {
  public:
-  // Held by every flow that exchanges the saved refresh token or sets up this device (restore,
-  // the device step of sign-in, recovery), so that two of them never present the same token or
-  // register the device twice.
-  AsyncMutex& account_flow_lock() { return account_flow_lock_; }
+  // Restore, sign-in and recovery take it, so that two of them never present the same
+  // refresh token or register the device twice.
+  AccountFlowLock lock_account_flows() { return AccountFlowLock(account_flow_mutex_); }
 
   // Counts every store and clear; a flow that waited for the lock compares it to see whether
   // another flow changed the session meanwhile.
@@ -49,7 +62,7 @@ class AuthState {
   mutable std::shared_mutex mutex_;
   std::optional<AuthSession> session_;
   std::uint64_t generation_ = 0;
-  AsyncMutex account_flow_lock_;
+  std::mutex account_flow_mutex_;
 };
 
 // A copy of the session's access token; authentication_required without a session.

@@ -42,23 +42,25 @@ Task<CommandAnswer> auth_login_command(AppHandle& app, CommandArguments argument
   AuthState& auth = app.states().auth;
   const std::string email = arguments.get<std::string>("email");
   SecretText password = secret_argument(arguments, "password");
-  const auto guard = co_await auth.account_flow_lock().lock();
-  co_return snapshot_answer(co_await app.runtime().run_blocking(
-      [&] { return sign_in(app.credential_store(), auth, email, std::move(password)); }));
+  co_return snapshot_answer(co_await app.runtime().run_blocking([&] {
+    const AccountFlowLock lock = auth.lock_account_flows();
+    return sign_in(app.credential_store(), auth, email, std::move(password));
+  }));
 }
 
 Task<CommandAnswer> auth_restore_command(AppHandle& app, CommandArguments) {
   AuthState& auth = app.states().auth;
-  const auto generation = auth.session_generation();
-  const auto guard = co_await auth.account_flow_lock().lock();
-  // The flow we waited behind has just stored a session: exchanging the refresh token again
-  // would only rotate it once more.
-  if (guard.waited() && auth.session_generation() != generation) {
-    const AuthSnapshot current = read_auth_snapshot(auth);
-    if (current.authenticated) co_return write_auth_snapshot(current);
-  }
-  co_return snapshot_answer(
-      co_await app.runtime().run_blocking([&] { return restore_session(app.credential_store(), auth); }));
+  co_return snapshot_answer(co_await app.runtime().run_blocking([&]() -> expected<AuthSnapshot, AppError> {
+    const auto generation = auth.session_generation();
+    const AccountFlowLock lock = auth.lock_account_flows();
+    // The flow we waited behind has just stored a session: exchanging the refresh token again
+    // would only rotate it once more.
+    if (lock.waited() && auth.session_generation() != generation) {
+      AuthSnapshot current = read_auth_snapshot(auth);
+      if (current.authenticated) return current;
+    }
+    return restore_session(app.credential_store(), auth);
+  }));
 }
 
 Task<CommandAnswer> auth_logout_command(AppHandle& app, CommandArguments) {

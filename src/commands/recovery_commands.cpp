@@ -16,9 +16,10 @@ Task<CommandAnswer> auth_recover_device_command(AppHandle& app, CommandArguments
   AuthState& auth = app.states().auth;
   // Recovery presents the saved refresh token and rewrites the device entries: it must not
   // overlap a restore or a sign-in doing the same.
-  const auto guard = co_await auth.account_flow_lock().lock();
-  const auto outcome =
-      co_await app.runtime().run_blocking([&] { return auth_recover_device(app.credential_store(), auth); });
+  const auto outcome = co_await app.runtime().run_blocking([&] {
+    const AccountFlowLock lock = auth.lock_account_flows();
+    return auth_recover_device(app.credential_store(), auth);
+  });
   if (!outcome) co_return app_error_failure(outcome.error());
   co_return write_auth_snapshot(*outcome);
 }
