@@ -5,12 +5,7 @@
 namespace brenvoly {
 
 std::string error_body_text(const HttpResponse& response) {
-  if (!response.body) return {};
-  std::string_view rest = *response.body;
-  std::string text;
-  text.reserve(rest.size());
-  while (!rest.empty()) append_utf8(text, pop_code_point(rest));
-  return text;
+  return response.body ? replace_invalid_utf8(*response.body) : std::string();
 }
 
 }  // namespace brenvoly

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "api/trust_anchors.h"
+#include "lib/ascii_text.h"
 #include "lib/build_config.h"
 
 namespace brenvoly {
@@ -60,19 +61,6 @@ bool is_valid_header_value(std::string_view value) {
   });
 }
 
-bool ascii_iequals(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return lower(x) == lower(y);
-  });
-}
-
-std::string_view trim_spaces(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 // The answer being received. Redirect and interim answers pass through here too; `head_complete`
 // is set only once the head of the answer that ends the exchange has arrived.
 struct Exchange {
@@ -91,8 +79,8 @@ struct Exchange {
       const bool followed_redirect = status / 100 == 3 && has_location;
       head_complete = !interim && !followed_redirect;
     } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
-      HttpHeader header{std::string(trim_spaces(line.substr(0, colon))),
-                        std::string(trim_spaces(line.substr(colon + 1)))};
+      HttpHeader header{std::string(trim_spaces_and_tabs(line.substr(0, colon))),
+                        std::string(trim_spaces_and_tabs(line.substr(colon + 1)))};
       has_location = has_location || ascii_iequals(header.name, "location");
       headers.push_back(std::move(header));
     }

@@ -1,47 +1,15 @@
 #include "api/server_message.h"
 
-#include <algorithm>
-#include <array>
 #include <nlohmann/json.hpp>
 
 #include "json/decode_value.h"
-#include "lib/utf8.h"
+#include "lib/ascii_text.h"
+#include "lib/unicode_text.h"
 
 namespace brenvoly {
 namespace {
 
 using Json = nlohmann::json;
-
-// The characters with the Unicode White_Space property.
-bool is_white_space(char32_t c) {
-  constexpr std::array<std::pair<char32_t, char32_t>, 10> ranges{{
-      {0x0009, 0x000D},
-      {0x0020, 0x0020},
-      {0x0085, 0x0085},
-      {0x00A0, 0x00A0},
-      {0x1680, 0x1680},
-      {0x2000, 0x200A},
-      {0x2028, 0x2029},
-      {0x202F, 0x202F},
-      {0x205F, 0x205F},
-      {0x3000, 0x3000},
-  }};
-  return std::ranges::any_of(ranges, [c](const auto& range) { return c >= range.first && c <= range.second; });
-}
-
-std::string_view trim_white_space(std::string_view text) {
-  std::size_t begin = text.size();
-  std::size_t end = 0;
-  std::string_view rest = text;
-  while (!rest.empty()) {
-    const std::size_t offset = text.size() - rest.size();
-    if (!is_white_space(pop_code_point(rest))) {
-      begin = std::min(begin, offset);
-      end = text.size() - rest.size();
-    }
-  }
-  return begin < end ? text.substr(begin, end - begin) : std::string_view();
-}
 
 const Json* member(const Json* value, const char* key) {
   if (value == nullptr || !value->is_object()) return nullptr;
@@ -95,9 +63,7 @@ std::optional<std::string> extract_server_message(std::string_view body_text) {
 }
 
 bool is_generic_server_message(std::string_view text) {
-  std::string folded(trim_white_space(text));
-  std::ranges::transform(folded, folded.begin(),
-                         [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+  const std::string folded = ascii_lowercase(trim_white_space(text));
   return folded == "error" || folded == "invalid request" || folded == "request failed";
 }
 

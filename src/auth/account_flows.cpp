@@ -9,6 +9,8 @@
 #include "auth/device_registration.h"
 #include "auth/email_normalization.h"
 #include "auth/secret_redaction.h"
+#include "auth/session_renewal.h"
+#include "lib/unicode_text.h"
 
 namespace brenvoly {
 namespace {
@@ -54,10 +56,10 @@ expected<AuthSnapshot, AppError> sign_in(CredentialStore& store, AuthState& auth
 }
 
 expected<void, AppError> sign_up(CredentialStore& store, SignUpForm form) {
-  const std::string first_name = trim_unicode_white_space(form.first_name);
-  const std::string last_name = trim_unicode_white_space(form.last_name);
   const std::string email = normalize_email(form.email);
-  const SignUpRequest request{first_name, last_name, email, form.password.view()};
+  // The body writer replaces bytes that are not UTF-8.
+  const SignUpRequest request{trim_white_space(form.first_name), trim_white_space(form.last_name), email,
+                              form.password.view()};
   HttpClient client = account_client();
   auto created = request_sign_up(client, request);
   form.password.wipe();
@@ -66,29 +68,14 @@ expected<void, AppError> sign_up(CredentialStore& store, SignUpForm form) {
 }
 
 expected<AuthSnapshot, AppError> restore_session(CredentialStore& store, AuthState& auth) {
-  auto saved_token = read_credential(store, credential_keys::refresh_token);
-  if (!saved_token) return unexpected(std::move(saved_token).error());
-  if (!*saved_token) return signed_out_snapshot;
-  const SecretText refresh(std::move(**saved_token));
-  auto email = read_credential(store, credential_keys::account_email);
-  if (!email) return unexpected(without_secrets(std::move(email).error(), {refresh.view()}));
-
   HttpClient client = account_client();
-  auto tokens = refresh_account_tokens(client, refresh.view());
-  if (!tokens && tokens.error().kind() == AppErrorKind::session_expired) {
-    if (auto deleted = delete_account_credentials(store); !deleted) {
-      return unexpected(without_secrets(std::move(deleted).error(), {refresh.view()}));
-    }
-    clear_session(auth);
-    return signed_out_snapshot;
+  auto renewed = renew_saved_session(store, auth, client);
+  if (!renewed) {
+    if (renewed.error().step == RenewalFailureStep::signed_out) return signed_out_snapshot;
+    return unexpected(std::move(renewed).error().error);
   }
-  if (!tokens) return unexpected(without_secrets(std::move(tokens).error(), {refresh.view()}));
-  SecretText access(std::move(tokens->access_token));
-  const SecretText rotated(std::move(tokens->refresh_token));
-  if (auto written = write_secret(store, credential_keys::refresh_token, rotated.view()); !written) {
-    return unexpected(std::move(written).error());
-  }
-  return finish_session(store, auth, client, std::move(access), rotated.view(), email->value_or(std::string()));
+  return finish_session(store, auth, client, std::move(renewed->access), renewed->refresh.view(),
+                        std::move(renewed->email));
 }
 
 expected<AuthSnapshot, AppError> sign_out(CredentialStore& store, AuthState& auth) {

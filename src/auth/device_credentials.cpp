@@ -36,24 +36,6 @@ expected<std::string, AppError> read_required(CredentialStore& store, std::strin
   return std::move(**stored);
 }
 
-struct DeviceSnapshot {
-  std::optional<std::string> device_id;
-  std::optional<std::string> registration_secret;
-  std::optional<std::string> fingerprint;
-};
-
-expected<DeviceSnapshot, AppError> read_snapshot(CredentialStore& store) {
-  DeviceSnapshot snapshot;
-  for (auto [key, slot] : {std::pair{keys::device_id, &snapshot.device_id},
-                           std::pair{keys::registration_secret, &snapshot.registration_secret},
-                           std::pair{keys::device_fingerprint, &snapshot.fingerprint}}) {
-    auto stored = read_credential(store, key);
-    if (!stored) return unexpected(std::move(stored).error());
-    *slot = std::move(*stored);
-  }
-  return snapshot;
-}
-
 expected<void, AppError> write_and_check_recovered(CredentialStore& store, std::string_view device_id,
                                                    std::string_view registration_secret, std::string_view fingerprint) {
   for (auto [key, text] :
@@ -71,6 +53,18 @@ expected<void, AppError> write_and_check_recovered(CredentialStore& store, std::
 }
 
 }  // namespace
+
+expected<SavedDeviceEntries, DeviceEntryReadFailure> read_saved_device_entries(CredentialStore& store) {
+  SavedDeviceEntries entries;
+  for (auto [key, slot] : {std::pair{keys::device_id, &entries.device_id},
+                           std::pair{keys::registration_secret, &entries.registration_secret},
+                           std::pair{keys::device_fingerprint, &entries.device_fingerprint}}) {
+    auto stored = read_credential(store, key);
+    if (!stored) return unexpected(DeviceEntryReadFailure{key, std::move(stored).error()});
+    *slot = std::move(*stored);
+  }
+  return entries;
+}
 
 expected<DeviceProof, AppError> read_device_proof(CredentialStore& store) {
   auto device_id = read_required(store, keys::device_id, device_id_missing);
@@ -126,14 +120,14 @@ expected<void, AppError> store_device_proof(CredentialStore& store, std::string_
 expected<void, AppError> store_recovered_device_proof(CredentialStore& store, std::string_view device_id,
                                                       std::string_view registration_secret,
                                                       std::string_view fingerprint) {
-  auto snapshot = read_snapshot(store);
-  if (!snapshot) return unexpected(std::move(snapshot).error());
+  auto snapshot = read_saved_device_entries(store);
+  if (!snapshot) return unexpected(std::move(snapshot).error().error);
   if (write_and_check_recovered(store, device_id, registration_secret, fingerprint)) return {};
   // Every key goes back, also those not yet written: a write may have failed after the store
   // changed the entry.
   restore_credential(store, keys::device_id, snapshot->device_id);
   restore_credential(store, keys::registration_secret, snapshot->registration_secret);
-  restore_credential(store, keys::device_fingerprint, snapshot->fingerprint);
+  restore_credential(store, keys::device_fingerprint, snapshot->device_fingerprint);
   return unexpected(device_error(recovered_proof_not_saved));
 }
 

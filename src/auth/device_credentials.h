@@ -3,6 +3,7 @@
 // registration secret) and the installation fingerprint. Saving a proof reads it back, and
 // puts the earlier entries back when saving fails part-way.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,22 @@
 namespace brenvoly {
 
 class CredentialStore;
+
+// The three device entries as stored; an absent entry is none.
+struct SavedDeviceEntries {
+  std::optional<std::string> device_id;
+  std::optional<std::string> registration_secret;
+  std::optional<std::string> device_fingerprint;
+};
+
+// The entry that could not be read, and the store's error for it.
+struct DeviceEntryReadFailure {
+  std::string_view key;
+  AppError error;
+};
+
+// Reads the id, the secret and the fingerprint, in that order; the first failure ends it.
+expected<SavedDeviceEntries, DeviceEntryReadFailure> read_saved_device_entries(CredentialStore& store);
 
 // Both texts as stored. A missing device id is reported before the secret is read.
 expected<DeviceProof, AppError> read_device_proof(CredentialStore& store);

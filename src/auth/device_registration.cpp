@@ -1,17 +1,14 @@
 #include "auth/device_registration.h"
 
-#include <array>
 #include <nlohmann/json.hpp>
 
 #include "api/read_api_response.h"
 #include "api/service_endpoint.h"
-#include "auth/credential_keys.h"
-#include "auth/credentials.h"
 #include "auth/device_credentials.h"
-#include "auth/email_normalization.h"
 #include "auth/secret_redaction.h"
 #include "lib/build_config.h"
 #include "lib/local_device_info.h"
+#include "lib/unicode_text.h"
 #include "platform/host_name.h"
 #include "remote_api/remote_client.h"
 #include "remote_api/request_helpers.h"
@@ -23,28 +20,7 @@ enum class EntryClass { set, blank, absent };
 
 EntryClass classify(const std::optional<std::string>& entry) {
   if (!entry) return EntryClass::absent;
-  return trim_unicode_white_space(*entry).empty() ? EntryClass::blank : EntryClass::set;
-}
-
-struct SavedIdentity {
-  std::optional<std::string> device_id;
-  std::optional<std::string> registration_secret;
-  std::optional<std::string> fingerprint;
-};
-
-expected<SavedIdentity, AppError> read_saved_identity(CredentialStore& store) {
-  SavedIdentity saved;
-  const std::array<std::pair<std::string_view, std::optional<std::string>*>, 3> entries{{
-      {credential_keys::device_id, &saved.device_id},
-      {credential_keys::registration_secret, &saved.registration_secret},
-      {credential_keys::device_fingerprint, &saved.fingerprint},
-  }};
-  for (const auto& [key, target] : entries) {
-    auto entry = read_credential(store, key);
-    if (!entry) return unexpected(std::move(entry).error());
-    *target = std::move(*entry);
-  }
-  return saved;
+  return is_blank_text(*entry) ? EntryClass::blank : EntryClass::set;
 }
 
 expected<DeviceInfo, AppError> verify_saved_device(std::string_view access_token, const DeviceProof& proof,
@@ -87,11 +63,11 @@ DeviceInfo registered_device_info(std::string public_device_id, std::string devi
 expected<DeviceInfo, AppError> ensure_device_registration(CredentialStore& store, std::string_view access_token,
                                                           HttpClient& account_client) {
   std::string device_name = local_device_name();
-  auto saved = read_saved_identity(store);
-  if (!saved) return unexpected(std::move(saved).error());
+  auto saved = read_saved_device_entries(store);
+  if (!saved) return unexpected(std::move(saved).error().error);
   const EntryClass id = classify(saved->device_id);
   const EntryClass secret = classify(saved->registration_secret);
-  const EntryClass fingerprint = classify(saved->fingerprint);
+  const EntryClass fingerprint = classify(saved->device_fingerprint);
   if (id == EntryClass::set && secret == EntryClass::set && fingerprint == EntryClass::set) {
     return verify_saved_device(access_token, {*saved->device_id, *saved->registration_secret},
                                std::move(device_name));

@@ -1,16 +1,13 @@
 #pragma once
-// The forms in which the account commands send what the user typed.
+// The form in which the account commands send the e-mail address the user typed.
 
 #include <string>
 #include <string_view>
 
 namespace brenvoly {
 
-// Unicode white space removed from both ends; nothing else changes. Bytes that are not UTF-8
-// become U+FFFD.
-std::string trim_unicode_white_space(std::string_view text);
-
-// Trimmed, then lower-cased by the full Unicode mapping (a final capital sigma becomes ς).
+// Unicode white space removed from both ends, then lower-cased by the full Unicode mapping (a
+// final capital sigma becomes ς). Bytes that are not UTF-8 become U+FFFD.
 std::string normalize_email(std::string_view email);
 
 }  // namespace brenvoly

@@ -35,4 +35,11 @@ bool is_valid_utf8(std::string_view text) {
   return true;
 }
 
+std::string replace_invalid_utf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  while (!text.empty()) append_utf8(out, pop_code_point(text));
+  return out;
+}
+
 }  // namespace brenvoly

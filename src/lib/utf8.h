@@ -16,4 +16,7 @@ void append_utf8(std::string& out, char32_t code_point);
 
 bool is_valid_utf8(std::string_view text);
 
+// The text with every byte that pop_code_point cannot decode replaced by U+FFFD.
+std::string replace_invalid_utf8(std::string_view text);
+
 }  // namespace brenvoly

@@ -2,18 +2,9 @@
 
 #include <sys/utsname.h>
 
-#include <algorithm>
-#include <cctype>
+#include "lib/ascii_text.h"
 
 namespace brenvoly {
-namespace {
-
-std::string lower_case(std::string text) {
-  std::ranges::transform(text, text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
-}  // namespace
 
 std::optional<std::string> operating_system_host_name() {
   utsname system{};
@@ -24,7 +15,7 @@ std::optional<std::string> operating_system_host_name() {
 std::string operating_system_platform() {
   utsname system{};
   if (::uname(&system) != 0) return "unknown";
-  return lower_case(system.sysname) + " " + lower_case(system.machine);
+  return ascii_lowercase(system.sysname) + " " + ascii_lowercase(system.machine);
 }
 
 }  // namespace brenvoly

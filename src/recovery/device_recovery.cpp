@@ -1,6 +1,5 @@
 #include "recovery/device_recovery.h"
 
-#include <array>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -14,11 +13,11 @@
 #include "auth/device_registration.h"
 #include "lib/build_config.h"
 #include "lib/local_device_info.h"
+#include "lib/unicode_text.h"
 #include "recovery/diagnosed_request.h"
 #include "recovery/recovery_checks.h"
 #include "recovery/recovery_failures.h"
 #include "recovery/recovery_nonce.h"
-#include "recovery/recovery_text.h"
 #include "recovery_diagnostics/recovery_diagnostic.h"
 #include "recovery_diagnostics/value_shapes.h"
 #include "remote_api/recovery_records.h"
@@ -33,25 +32,18 @@ using Json = nlohmann::json;
 constexpr std::string_view local_proof_stage = "local_proof_read";
 constexpr std::string_view fallback_failed_stage = "fresh_registration_fallback_failed";
 
-// The three entries as read; an absent entry is none.
-struct LocalProofSnapshot {
-  std::optional<std::string> device_id;
-  std::optional<std::string> registration_secret;
-  std::optional<std::string> device_fingerprint;
-};
-
 enum class LocalProofClass { complete, partial, none };
 
 bool is_present(const std::optional<std::string>& value) { return value && !is_blank_text(*value); }
 
-LocalProofClass classify(const LocalProofSnapshot& proof) {
+LocalProofClass classify(const SavedDeviceEntries& proof) {
   const int present = int{is_present(proof.device_id)} + int{is_present(proof.registration_secret)} +
                       int{is_present(proof.device_fingerprint)};
   if (present == 3) return LocalProofClass::complete;
   return present == 0 ? LocalProofClass::none : LocalProofClass::partial;
 }
 
-bool is_stale_fingerprint_only(const LocalProofSnapshot& proof) {
+bool is_stale_fingerprint_only(const SavedDeviceEntries& proof) {
   return is_present(proof.device_fingerprint) && !is_present(proof.device_id) && !is_present(proof.registration_secret);
 }
 
@@ -63,28 +55,30 @@ std::optional<std::string_view> view_of(const std::optional<std::string>& value)
   return value ? std::optional<std::string_view>(*value) : std::nullopt;
 }
 
-expected<LocalProofSnapshot, AppError> read_local_proof(CredentialStore& store, RecoveryDiagnostic& diagnostic) {
-  LocalProofSnapshot proof;
-  const std::array<std::tuple<std::string_view, std::string_view, std::optional<std::string>*>, 3> entries{{
-      {credential_keys::device_id, "device_id_read_failed", &proof.device_id},
-      {credential_keys::registration_secret, "registration_secret_read_failed", &proof.registration_secret},
-      {credential_keys::device_fingerprint, "device_fingerprint_read_failed", &proof.device_fingerprint},
-  }};
-  for (const auto& [key, failure_reason, target] : entries) {
-    auto entry = read_credential(store, key);
-    if (!entry) return unexpected(fail_recovery_stage(diagnostic, local_proof_stage, failure_reason, entry.error()));
-    *target = std::move(*entry);
+std::string_view read_failure_reason(std::string_view key) {
+  if (key == credential_keys::device_id) return "device_id_read_failed";
+  if (key == credential_keys::registration_secret) return "registration_secret_read_failed";
+  return "device_fingerprint_read_failed";
+}
+
+expected<SavedDeviceEntries, AppError> read_local_proof(CredentialStore& store, RecoveryDiagnostic& diagnostic) {
+  auto read = read_saved_device_entries(store);
+  if (!read) {
+    const DeviceEntryReadFailure& failure = read.error();
+    return unexpected(
+        fail_recovery_stage(diagnostic, local_proof_stage, read_failure_reason(failure.key), failure.error));
   }
+  const SavedDeviceEntries& proof = *read;
   record_stage(diagnostic, local_proof_stage, "success",
                Json{{"device_id", secret_shape(view_of(proof.device_id))},
                     {"registration_secret", secret_shape(view_of(proof.registration_secret))},
                     {"device_fingerprint", secret_shape(view_of(proof.device_fingerprint))}});
-  return proof;
+  return std::move(*read);
 }
 
 // The stored fingerprint, or a new one when nothing at all is saved. A proof that kept its id or
 // secret but lost its fingerprint cannot be recovered: the service knows it by that fingerprint.
-expected<std::string, AppError> fingerprint_in_use(CredentialStore& store, const LocalProofSnapshot& proof,
+expected<std::string, AppError> fingerprint_in_use(CredentialStore& store, const SavedDeviceEntries& proof,
                                                    RecoveryDiagnostic& diagnostic) {
   if (is_present(proof.device_fingerprint)) return *proof.device_fingerprint;
   if (classify(proof) == LocalProofClass::none) {

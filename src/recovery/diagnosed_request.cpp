@@ -1,10 +1,10 @@
 #include "recovery/diagnosed_request.h"
 
-#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "auth/secret_redaction.h"
 #include "json/decode_value.h"
+#include "lib/ascii_text.h"
 #include "lib/utf8.h"
 #include "recovery/recovery_failures.h"
 #include "recovery_diagnostics/decode_failure.h"
@@ -29,19 +29,9 @@ AppError fail_stage(RecoveryDiagnostic& diagnostic, std::string_view stage, std:
 
 std::optional<std::string_view> content_type(const HttpResponse& response) {
   for (const auto& header : response.headers) {
-    const bool matches = std::ranges::equal(header.name, std::string_view("content-type"), [](char a, char b) {
-      return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
-    });
-    if (matches) return header.value;
+    if (ascii_iequals(header.name, "content-type")) return header.value;
   }
   return std::nullopt;
-}
-
-std::string with_replacement_characters(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  while (!text.empty()) append_utf8(out, pop_code_point(text));
-  return out;
 }
 
 // A string the request sent under that key, empty when there is none.
@@ -55,7 +45,7 @@ std::string_view sent_text(const Json* body, const char* key) {
 AppError http_status_error(std::uint16_t status, std::string_view body) {
   if (status == 404) return AppError::device(std::string(previous_device_unavailable_text));
   if (status == 401) return AppError::device(std::string(recovery_authorization_expired_text));
-  return map_remote_api_error(status, with_replacement_characters(body));
+  return map_remote_api_error(status, replace_invalid_utf8(body));
 }
 
 // Every step of the call up to the parsed body of a 2xx answer.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "auth/device_credentials.h"
+#include "lib/unicode_text.h"
 #include "recovery/recovery_failures.h"
 #include "recovery/recovery_text.h"
 #include "recovery_diagnostics/recovery_diagnostic.h"

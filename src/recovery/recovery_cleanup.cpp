@@ -5,7 +5,6 @@
 #include "api/service_endpoint.h"
 #include "recovery/diagnosed_request.h"
 #include "recovery/recovery_nonce.h"
-#include "recovery/recovery_text.h"
 #include "recovery_diagnostics/recovery_diagnostic.h"
 #include "remote_api/remote_client.h"
 #include "remote_api/request_helpers.h"
@@ -20,8 +19,6 @@ expected<RecoveryCleanupOut, AppError> revoke_recovery_sessions(std::string_view
   auto nonce = obtain_recovery_nonce(client, access_token, diagnostic);
   if (!nonce) return unexpected(std::move(nonce).error());
 
-  // Blank by the Unicode rule, which the body writer's own check does not cover.
-  if (public_device_id && is_blank_text(*public_device_id)) public_device_id.reset();
   const nlohmann::json body = recovery_revoke_body(nonce->recovery_nonce, public_device_id);
   const DiagnosedRequest request{
       .path = "recovery/revoke-sessions",

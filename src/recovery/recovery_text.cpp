@@ -1,9 +1,5 @@
 #include "recovery/recovery_text.h"
 
-#include <unicode/uchar.h>
-
-#include "lib/utf8.h"
-
 namespace brenvoly {
 namespace {
 
@@ -53,13 +49,6 @@ std::optional<UtcTime> take_date_time(std::string_view& text) {
 UtcTime to_utc_time(std::chrono::system_clock::time_point moment) {
   const auto whole = floor<seconds>(moment);
   return UtcTime{whole, duration_cast<nanoseconds>(moment - whole)};
-}
-
-bool is_blank_text(std::string_view text) {
-  while (!text.empty()) {
-    if (!u_isUWhiteSpace(static_cast<UChar32>(pop_code_point(text)))) return false;
-  }
-  return true;
 }
 
 std::optional<UtcTime> parse_rfc3339(std::string_view text) {

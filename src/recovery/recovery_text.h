@@ -1,6 +1,5 @@
 #pragma once
-// Reading the texts that device recovery gets from the credential store and the service:
-// presence of a value, and the two date-time forms the service uses.
+// Reading the two date-time forms the service uses in device recovery.
 
 #include <chrono>
 #include <optional>
@@ -17,10 +16,6 @@ struct UtcTime {
 };
 
 UtcTime to_utc_time(std::chrono::system_clock::time_point moment);
-
-// True when the text is empty or only Unicode white space. Only decides presence: a present
-// value is used exactly as given.
-bool is_blank_text(std::string_view text);
 
 // "YYYY-MM-DDTHH:MM:SS[.fraction](Z|+HH:MM|-HH:MM)", "T" and "Z" in either case, every field in
 // its calendar range (a leap second 60 included).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "lib/ascii_text.h"
 #include "recovery_diagnostics/recovery_diagnostic.h"
 
 namespace brenvoly {
@@ -15,14 +16,7 @@ bool is_header_text(std::string_view value) {
 // The media type alone: parameters cut off, blanks trimmed, ASCII letters lower-cased.
 std::string media_type(std::optional<std::string_view> header) {
   if (!header || !is_header_text(*header)) return "missing";
-  std::string_view type = header->substr(0, header->find(';'));
-  constexpr std::string_view blanks = " \t";
-  const auto first = type.find_first_not_of(blanks);
-  type = first == std::string_view::npos ? std::string_view()
-                                         : type.substr(first, type.find_last_not_of(blanks) + 1 - first);
-  std::string lower(type);
-  std::ranges::transform(lower, lower.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
-  return lower;
+  return ascii_lowercase(trim_spaces_and_tabs(header->substr(0, header->find(';'))));
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/utf8.h"
+#include "api/error_body.h"
+#include "lib/unicode_text.h"
 #include "remote_api/remote_api_error.h"
 #include "remote_api/remote_client.h"
 
@@ -10,17 +11,6 @@ namespace brenvoly {
 namespace {
 
 using Json = nlohmann::json;
-
-bool is_blank(std::string_view text) {
-  return text.find_first_not_of(" \t\n\v\f\r") == std::string_view::npos;
-}
-
-std::string replace_invalid_utf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  while (!text.empty()) append_utf8(out, pop_code_point(text));
-  return out;
-}
 
 Json optional_text(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
 
@@ -32,7 +22,7 @@ Json device_proof_body(const DeviceProof& proof) {
 
 Json recovery_revoke_body(std::string_view recovery_nonce, std::optional<std::string_view> device_id) {
   Json body{{"recovery_nonce", recovery_nonce}};
-  if (device_id && !is_blank(*device_id)) body["public_device_id"] = *device_id;
+  if (device_id && !is_blank_text(*device_id)) body["public_device_id"] = *device_id;
   return body;
 }
 
@@ -45,7 +35,7 @@ Json device_recovery_body(const DeviceRecoveryRequest& request) {
       {"platform_version", optional_text(request.platform_version)},
       {"recovery_nonce", request.recovery_nonce},
   };
-  if (request.old_public_device_id && !is_blank(*request.old_public_device_id)) {
+  if (request.old_public_device_id && !is_blank_text(*request.old_public_device_id)) {
     body["old_public_device_id"] = *request.old_public_device_id;
   }
   return body;
@@ -61,8 +51,7 @@ expected<std::string, AppError> send_remote_exchange(HttpClient& client, HttpMet
     if (!response->body) return unexpected(map_http_client_error(std::move(response->body).error()));
     return std::move(*response->body);
   }
-  return unexpected(map_remote_api_error(response->status,
-                                         response->body ? replace_invalid_utf8(*response->body) : std::string()));
+  return unexpected(map_remote_api_error(response->status, error_body_text(*response)));
 }
 
 expected<PasscodeStatusOut, AppError> fetch_passcode_status(HttpClient& client, std::string_view access_token,

@@ -25,7 +25,8 @@ namespace brenvoly {
 // {"public_device_id", "registration_secret"}, both unchanged.
 nlohmann::json device_proof_body(const DeviceProof& proof);
 
-// "public_device_id" only when the identifier is not blank; it is written untrimmed.
+// "public_device_id" only when the identifier is not blank (empty or only Unicode white space);
+// it is written untrimmed.
 nlohmann::json recovery_revoke_body(std::string_view recovery_nonce, std::optional<std::string_view> device_id);
 
 struct DeviceRecoveryRequest {

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "lib/ascii_text.h"
 #include "lib/utf8.h"
 
 namespace brenvoly {
@@ -27,14 +28,8 @@ constexpr std::array<std::string_view, 4> allowed_candidate_keys{
 
 bool is_control_character(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
 
-std::string ascii_lower(std::string_view text) {
-  std::string lower(text);
-  std::ranges::transform(lower, lower.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
-  return lower;
-}
-
 bool passes_key_words(std::string_view key) {
-  const std::string lower = ascii_lower(key);
+  const std::string lower = ascii_lowercase(key);
   const auto contains = [&lower](std::string_view word) { return lower.find(word) != std::string::npos; };
   if (std::ranges::any_of(sensitive_key_words, contains)) return false;
   return !contains(candidate_word) || std::ranges::find(allowed_candidate_keys, lower) != allowed_candidate_keys.end();

@@ -129,12 +129,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BodyCase{"RevokeWithoutDevice", recovery_revoke_body("n", std::nullopt), R"({"recovery_nonce":"n"})"},
         BodyCase{"RevokeWithBlankDevice", recovery_revoke_body("n", " \t "), R"({"recovery_nonce":"n"})"},
+        BodyCase{"RevokeWithUnicodeBlankDevice", recovery_revoke_body("n", "\u00a0\u3000\u2028"),
+                 R"({"recovery_nonce":"n"})"},
         BodyCase{"RevokeKeepsSpacesOfDevice", recovery_revoke_body("n", " d "),
                  R"({"public_device_id":" d ","recovery_nonce":"n"})"},
         BodyCase{"RecoveryWithoutOldDevice", device_recovery_body(recovery),
                  R"({"app_version":"0.1.0","device_fingerprint":"fp","device_name":"Desk","platform":"linux",)"
                  R"("platform_version":null,"recovery_nonce":"n"})"},
         BodyCase{"RecoveryWithBlankOldDevice", device_recovery_body(with_old_id("  ")),
+                 R"({"app_version":"0.1.0","device_fingerprint":"fp","device_name":"Desk","platform":"linux",)"
+                 R"("platform_version":null,"recovery_nonce":"n"})"},
+        BodyCase{"RecoveryWithUnicodeBlankOldDevice", device_recovery_body(with_old_id("\u3000\u0085")),
                  R"({"app_version":"0.1.0","device_fingerprint":"fp","device_name":"Desk","platform":"linux",)"
                  R"("platform_version":null,"recovery_nonce":"n"})"},
         BodyCase{"RecoveryWithOldDevice", device_recovery_body(with_old_id(" old ")),

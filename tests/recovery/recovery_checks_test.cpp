@@ -58,14 +58,6 @@ TEST(RecoveryTime, ReadsBothFormsAndRefusesEverythingElse) {
   }
 }
 
-TEST(RecoveryText, BlankMeansOnlyUnicodeWhiteSpace) {
-  EXPECT_TRUE(is_blank_text(""));
-  EXPECT_TRUE(is_blank_text(" \t\n\u00a0\u3000\u2028"));
-  EXPECT_FALSE(is_blank_text(" x "));
-  EXPECT_FALSE(is_blank_text("\u200b"));  // zero-width space is not white space
-  EXPECT_FALSE(is_blank_text("\xff"));
-}
-
 struct CheckCase {
   std::string name;
   std::string reason;   // empty when the check passes
