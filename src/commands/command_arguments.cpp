@@ -114,14 +114,17 @@ std::optional<std::uint64_t> non_negative_integer(const nlohmann::json& value) {
   return std::nullopt;
 }
 
+std::string invalid_argument_text(std::string_view command, std::string_view key, std::string_view reason) {
+  return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " + std::string(reason);
+}
+
 expected<CommandArguments, std::string> resolve_arguments(std::string_view command,
                                                           std::span<const ArgumentSpec> parameters,
                                                           const nlohmann::json& arguments) {
   CommandArguments resolved;
   for (const ArgumentSpec& parameter : parameters) {
     const auto failure = [&](std::string_view reason) {
-      return unexpected("invalid args `" + std::string(parameter.key) + "` for command `" + std::string(command) +
-                        "`: " + std::string(reason));
+      return unexpected(invalid_argument_text(command, parameter.key, reason));
     };
     const nlohmann::json* value = nullptr;
     if (arguments.is_object()) {

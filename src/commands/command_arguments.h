@@ -64,6 +64,9 @@ class CommandArguments {
 // none for fractions, negatives and anything else.
 std::optional<std::uint64_t> non_negative_integer(const nlohmann::json& value);
 
+// The framework's text for an argument that is missing or does not decode.
+std::string invalid_argument_text(std::string_view command, std::string_view key, std::string_view reason);
+
 // Reads the declared arguments in order; the first that fails gives its error text. A value
 // that is not an object holds no keys.
 expected<CommandArguments, std::string> resolve_arguments(std::string_view command,

@@ -36,8 +36,7 @@ struct FrameworkCommand {
 };
 
 unexpected<std::string> invalid_argument(const Call& call, std::string_view key, std::string_view reason) {
-  return text_failure("invalid args `" + std::string(key) + "` for command `" + std::string(call.command) +
-                      "`: " + std::string(reason));
+  return text_failure(invalid_argument_text(call.command, key, reason));
 }
 
 CommandAnswer json_answer(const nlohmann::json& value) { return value.dump(); }
