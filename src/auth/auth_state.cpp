@@ -1,10 +1,22 @@
 #include "auth/auth_state.h"
 
 #include <mutex>
-#include <nlohmann/json.hpp>
 #include <utility>
 
+#include "auth/device_info_record.h"
+#include "json/write.h"
+
 namespace brenvoly {
+
+template <>
+struct json::record_descriptor<AuthSnapshot> {
+  static constexpr std::string_view name = "AuthSnapshot";
+  static constexpr std::tuple fields{
+      json::field("authenticated", &AuthSnapshot::authenticated),
+      json::field("email", &AuthSnapshot::email),
+      json::field("device", &AuthSnapshot::device),
+  };
+};
 
 AccountFlowLock::AccountFlowLock(std::mutex& mutex) : lock_(mutex, std::try_to_lock), waited_(!lock_.owns_lock()) {
   if (waited_) lock_.lock();
@@ -40,13 +52,6 @@ AuthSnapshot read_auth_snapshot(const AuthState& state) {
   return {true, std::string(state.session_->email.view()), state.session_->device};
 }
 
-std::string write_auth_snapshot(const AuthSnapshot& snapshot) {
-  const auto text = [](const std::string& value) {
-    return nlohmann::json(value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  };
-  return std::string(R"({"authenticated":)") + (snapshot.authenticated ? "true" : "false") +
-         R"(,"email":)" + (snapshot.email ? text(*snapshot.email) : "null") + R"(,"device":)" +
-         (snapshot.device ? device_info_to_json(*snapshot.device) : "null") + "}";
-}
+std::string write_auth_snapshot(const AuthSnapshot& snapshot) { return json::write_record(snapshot); }
 
 }  // namespace brenvoly

@@ -1,20 +1,10 @@
 #include "auth/device_info.h"
 
-#include <nlohmann/json.hpp>
+#include "auth/device_info_record.h"
+#include "json/write.h"
 
 namespace brenvoly {
 
-std::string device_info_to_json(const DeviceInfo& device) {
-  const nlohmann::ordered_json json{
-      {"deviceId", device.deviceId},
-      {"deviceName", device.deviceName},
-      {"platform", device.platform},
-      {"hostname", device.hostname},
-      {"appVersion", device.appVersion},
-      {"relayRegion", device.relayRegion},
-      {"relayConnected", device.relayConnected},
-  };
-  return json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-}
+std::string device_info_to_json(const DeviceInfo& device) { return json::write_record(device); }
 
 }  // namespace brenvoly

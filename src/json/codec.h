@@ -34,7 +34,7 @@ using read_result = expected<void, std::string>;
 using integer_scratch = std::array<char, 24>;
 
 // Appends text as a JSON string: quotes, backslashes and control characters escaped,
-// everything else (non-ASCII included) as it is.
+// everything else (non-ASCII included) as it is; bytes that are not UTF-8 become U+FFFD.
 void append_json_string(std::string& out, std::string_view text);
 
 // Specialised for every supported field type; a missing specialisation is a compile error.

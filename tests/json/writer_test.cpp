@@ -42,6 +42,12 @@ TEST(JsonWriter, EscapesOnlyWhatJsonRequires) {
             "\"note\":null,\"count\":0,\"tags\":[],\"enabled\":true}");
 }
 
+TEST(JsonWriter, ReplacesBytesThatAreNotUtf8SoTheOutputStaysJson) {
+  // A lone continuation byte and a cut-off sequence, around valid text.
+  EXPECT_EQ(write_record(Sample{"a\x80" "b\xC3", std::nullopt, 0, {}, true}),
+            write_record(Sample{"a\uFFFDb\uFFFD", std::nullopt, 0, {}, true}));
+}
+
 TEST(JsonWriter, WritesIntegersAtTheEdgesOfTheirRange) {
   EXPECT_EQ(write_record(Holder<std::uint64_t>{std::numeric_limits<std::uint64_t>::max()}),
             R"({"value":18446744073709551615})");
