@@ -1,4 +1,4 @@
-import { isoTime, isoTimeOrNull } from '../clock.js';
+import { isoTime } from '../clock.js';
 import { forbidden, notFound } from '../errors.js';
 import { nullableText, optionalText, text } from '../http/fields.js';
 import { ascendingJson, noBody, ok, type RequestContext, type Route } from '../http/route.js';
@@ -7,7 +7,7 @@ import { digest, newSecret } from '../secrets.js';
 import type { Device } from '../state.js';
 import { signedInAccount } from './identity.js';
 import { cleanUpDevice, type Cleanup } from './lifecycle.js';
-import { presenceOf } from './records.js';
+import { deviceOut } from './records.js';
 
 const unavailable = () =>
   notFound('device_recovery_unavailable', 'The previous device could not be recovered for this account.');
@@ -85,19 +85,8 @@ export const recoveryRoutes: Route[] = [
         updatedAt: now,
       });
       return ok({
-        public_device_id: device.publicDeviceId,
-        device_name: device.name,
-        platform: device.platform,
-        platform_version: device.platformVersion,
-        app_version: device.appVersion,
+        ...deviceOut(core, device, now),
         registration_secret: secret,
-        status: device.status,
-        trusted: device.trusted,
-        presence: presenceOf(core, device, now),
-        last_seen_at: isoTimeOrNull(device.lastSeenAt),
-        revoked_at: isoTimeOrNull(device.revokedAt),
-        created_at: isoTime(device.createdAt),
-        updated_at: isoTime(device.updatedAt),
         recovered: true,
         recovered_at: isoTime(now),
         device_fingerprint: device.fingerprint,
