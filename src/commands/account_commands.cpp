@@ -3,10 +3,9 @@
 #include "api/app_error.h"
 #include "auth/account_flows.h"
 #include "auth/auth_state.h"
-#include "control/input_state.h"
-#include "desktop/desktop_state.h"
 #include "lib/app_handle.h"
 #include "lib/managed_states.h"
+#include "signaling/live_session_teardown.h"
 
 namespace brenvoly {
 namespace {
@@ -19,12 +18,6 @@ CommandAnswer snapshot_answer(const expected<AuthSnapshot, AppError>& outcome) {
 // The argument's text, taken over as a secret.
 SecretText secret_argument(const CommandArguments& arguments, std::string_view key) {
   return SecretText(std::string(arguments.get<std::string>(key)));
-}
-
-// The live session's teardown: held input released, capture stopped.
-void tear_down_live_session(ManagedStates& states) {
-  release_all_input(states.input);
-  stop_capture(states.desktop);
 }
 
 }  // namespace
@@ -64,7 +57,7 @@ Task<CommandAnswer> auth_restore_command(AppHandle& app, CommandArguments) {
 }
 
 Task<CommandAnswer> auth_logout_command(AppHandle& app, CommandArguments) {
-  co_await app.runtime().run_blocking([&] { tear_down_live_session(app.states()); });
+  co_await teardown_live_session(app);
   co_return snapshot_answer(
       co_await app.runtime().run_blocking([&] { return sign_out(app.credential_store(), app.states().auth); }));
 }

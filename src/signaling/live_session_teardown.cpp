@@ -1,0 +1,19 @@
+#include "signaling/live_session_teardown.h"
+
+#include "control/input_state.h"
+#include "desktop/desktop_state.h"
+#include "lib/app_handle.h"
+#include "lib/managed_states.h"
+#include "signaling/signaling_state.h"
+
+namespace brenvoly {
+
+Task<void> teardown_live_session(AppHandle& app) {
+  ManagedStates& states = app.states();
+  release_all_input(states.input);
+  // Joining the capture thread blocks, so it waits on the blocking pool, not a worker.
+  co_await app.runtime().run_blocking([&] { stop_capture(states.desktop); });
+  co_await stop_signaling(states.signaling);
+}
+
+}  // namespace brenvoly
