@@ -126,7 +126,12 @@ describe("the main window's sign-in flow against the service stand-in", () => {
     await signIn(account.email, account.password);
     await page.waitForSelector(".desktop-shell", { timeout: 20000 });
     await app.stop();
+    // A slow token refresh keeps the restoring screen up long enough to see it.
+    await service.addFault({ path: "/api/v1/auth/refresh", delay_ms: 3000, times: 1 });
     await launch();
+    await page.waitForSelector(".auth-restoring");
+    assert.equal(await heading(), "Restoring your secure session");
+    await screenshot("restoring");
     await page.waitForSelector(".desktop-shell", { timeout: 20000 });
     assert.equal(await page.textContent(".account-copy strong"), account.email);
   });
