@@ -1,0 +1,4 @@
+// Stand-in until the page itself lands.
+export function RemoteControlPage() {
+  return <section className="workspace-panel" />;
+}
