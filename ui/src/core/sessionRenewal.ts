@@ -1,0 +1,33 @@
+// Background polls outlive the service's access token: when one answers session_expired, the
+// saved sign-in is restored once (shared by every poll that fails meanwhile) and the call is
+// made again. Without a saved sign-in the original failure stands.
+
+interface RestoreSnapshot {
+  authenticated: boolean;
+}
+
+function isSessionExpired(failure: unknown): boolean {
+  return typeof failure === "object" && failure !== null && (failure as { kind?: unknown }).kind === "session_expired";
+}
+
+export type Renewing = <T>(call: () => Promise<T>) => Promise<T>;
+
+export function createSessionRenewal(restore: () => Promise<RestoreSnapshot>): Renewing {
+  let restoring: Promise<boolean> | null = null;
+  const restoreOnce = () => {
+    restoring ??= restore()
+      .then((snapshot) => snapshot.authenticated === true, () => false)
+      .finally(() => {
+        restoring = null;
+      });
+    return restoring;
+  };
+  return async (call) => {
+    try {
+      return await call();
+    } catch (failure) {
+      if (!isSessionExpired(failure) || !(await restoreOnce())) throw failure;
+      return call();
+    }
+  };
+}
