@@ -2,6 +2,8 @@
 // saved sign-in is restored once (shared by every poll that fails meanwhile) and the call is
 // made again. Without a saved sign-in the original failure stands.
 
+import { invoke } from "./bridge";
+
 interface RestoreSnapshot {
   authenticated: boolean;
 }
@@ -31,3 +33,6 @@ export function createSessionRenewal(restore: () => Promise<RestoreSnapshot>): R
     }
   };
 }
+
+// The window's one renewal, shared by its background polls.
+export const withRenewedSession = createSessionRenewal(() => invoke<RestoreSnapshot>("auth_restore"));
