@@ -3,13 +3,10 @@
 // made again. Without a saved sign-in the original failure stands.
 
 import { invoke } from "./bridge";
+import { errorKind } from "./failures";
 
 interface RestoreSnapshot {
   authenticated: boolean;
-}
-
-function isSessionExpired(failure: unknown): boolean {
-  return typeof failure === "object" && failure !== null && (failure as { kind?: unknown }).kind === "session_expired";
 }
 
 export type Renewing = <T>(call: () => Promise<T>) => Promise<T>;
@@ -28,7 +25,7 @@ export function createSessionRenewal(restore: () => Promise<RestoreSnapshot>): R
     try {
       return await call();
     } catch (failure) {
-      if (!isSessionExpired(failure) || !(await restoreOnce())) throw failure;
+      if (errorKind(failure) !== "session_expired" || !(await restoreOnce())) throw failure;
       return call();
     }
   };

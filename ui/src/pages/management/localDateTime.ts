@@ -1,4 +1,4 @@
-import { parseExpiry } from "../../core/expiry";
+import { parseExpiry } from "../../core/countdown";
 
 // A service time stamp in the user's local date and time; a text that is not a time stamp is
 // shown as it came.

@@ -3,7 +3,7 @@
 // The service limits how often codes may be asked for, so one result per device is kept for
 // the life of the window's document.
 
-import { parseExpiry } from "../../core/expiry";
+import { parseExpiry } from "../../core/countdown";
 
 export type AccessCodeResolution =
   | { kind: "ready"; passcode: string; expires_at: string | null }

@@ -2,7 +2,7 @@
 
 import { useCallback, useEffect, useRef, useState } from "react";
 import { invoke } from "../../core/bridge";
-import { parseExpiry } from "../../core/expiry";
+import { parseExpiry } from "../../core/countdown";
 import { generateFailureOutcome, generateTimeoutText, statusFailureOutcome, statusTimeoutText } from "./accessCodeFailure";
 import { accessCodes } from "./accessCodeCache";
 import { accessCodeSecondsLeft } from "./accessCodeSource";

@@ -3,6 +3,7 @@
 
 import { useCallback, useEffect, useRef, useState } from "react";
 import { invoke } from "../../core/bridge";
+import { failureText } from "../../core/failures";
 import { storageKeys } from "../../core/storageKeys";
 import { openControllerSessionWindow, withdrawControllerAccessCode } from "../../core/windowManager";
 import type { RemoteStatus } from "../../session/RemoteSessionProvider";
@@ -21,12 +22,6 @@ function readRecentPartnerIds(): string[] {
   const entries = parseRecentPartnerIds(window.localStorage.getItem(key));
   if (entries === null) window.localStorage.removeItem(key);
   return entries ?? [];
-}
-
-function openFailureText(failure: unknown): string {
-  if (typeof failure === "string") return failure;
-  if (failure instanceof Error) return failure.message;
-  return "The controller session window could not be opened.";
 }
 
 export function useConnectForm(thisDeviceId: string | null, resetRevision: number, updateStatus: (change: Partial<RemoteStatus>) => void) {
@@ -103,7 +98,7 @@ export function useConnectForm(thisDeviceId: string | null, resetRevision: numbe
         withdrawControllerAccessCode();
         if (!mounted.current) return;
         lookingUp.current = false;
-        setConnectError(openFailureText(failure));
+        setConnectError(failureText(failure, "The controller session window could not be opened."));
         setAccessCode("");
         setConnectState("failed");
       },
