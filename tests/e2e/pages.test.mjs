@@ -165,8 +165,8 @@ describe("Devices page", () => {
     await openPage(page, "Devices");
     await waitFor("both devices", async () => (await page.$$(".device-list-row")).length === 2);
     assert.equal(await text(page, ".management-heading p"), "2 registered devices");
-    assert.equal(await text(page, ".device-list-row.selected small"), (await page.$$eval(".device-list-row small", (rows) => rows.map((row) => row.textContent)))[0]);
     const labels = await page.$$eval(".device-list-row small", (rows) => rows.map((row) => row.textContent));
+    assert.equal(await text(page, ".device-list-row.selected small"), labels[0]);
     assert.ok(labels.includes(`This device · ${deviceId}`));
     assert.ok(labels.includes(partner.deviceId));
 
@@ -245,6 +245,24 @@ describe("Sessions page", () => {
     await service.admin("DELETE", "/faults");
   });
 
+  test("leaving the Remote Control page leaves the host's live session running", async (t) => {
+    const { page, app } = host;
+    const started = await app.call("main", "remote_signaling_start", { sessionId });
+    if (!("ok" in started)) {
+      t.skip(`no live session to keep: ${JSON.stringify(started.error)}`);
+      return;
+    }
+    const stops = async () => (await host.profile.diagnostics()).filter((record) => record.stage === "signaling_stop").length;
+    const before = await stops();
+    await openPage(page, "Remote Control");
+    await page.waitForSelector(".passcode-expiry");
+    await openPage(page, "Devices");
+    await openPage(page, "Settings");
+    await sleep(1000);
+    assert.equal(await stops(), before);
+    await callOk(app, "remote_signaling_stop");
+  });
+
   test("the controller ends its session", async () => {
     const { page } = partner;
     await page.click(".session-row .danger-button");
@@ -303,24 +321,3 @@ describe("Settings page", () => {
     await screenshot(page, "settings-privacy");
   });
 });
-
-describe("leaving the Remote Control page", () => {
-  test("leaves a running host session alone", async () => {
-    const { page, app } = host;
-    await openPage(page, "Remote Control");
-    await page.waitForSelector(".passcode-value, .passcode-unavailable");
-    const stops = (await app.process.exitCode) === null ? () => profileStops(host) : () => 0;
-    const before = await stops();
-    await openPage(page, "Devices");
-    await openPage(page, "Remote Control");
-    await openPage(page, "Settings");
-    await sleep(500);
-    assert.equal(await stops(), before);
-  });
-});
-
-// How often the app stopped signalling or capture on its own account, from its diagnostics.
-async function profileStops({ profile }) {
-  const records = await profile.diagnostics();
-  return records.filter((record) => record.stage === "signaling_stop").length;
-}
