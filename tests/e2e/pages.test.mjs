@@ -46,6 +46,11 @@ async function screenshot(page, name) {
   await page.screenshot({ path: path.join(artefacts, `${name}.png`) });
 }
 
+// The device's current access code, made when it has none.
+async function currentCode(app) {
+  return (await callOk(app, "remote_passcode_status")).passcode ?? (await callOk(app, "remote_passcode_generate", { refresh: false })).passcode;
+}
+
 const text = (page, selector) => page.textContent(selector).then((value) => value?.trim() ?? "");
 const grouped = (id) => id.replace(/(\d{3})(?=\d)/g, "$1 ");
 const serviceRequests = async (pathPart) => (await service.admin("GET", "/requests")).filter((entry) => entry.path.includes(pathPart));
@@ -143,7 +148,7 @@ describe("Remote Control page", () => {
 
   test("Connect opens the controller's window and hands over the code only for its start", async () => {
     const { page, app } = host;
-    const partnerCode = (await callOk(partner.app, "remote_passcode_status")).passcode;
+    const partnerCode = await currentCode(partner.app);
     await page.fill("#partner-id", partner.deviceId);
     await page.fill('input[aria-label="Access code"]', partnerCode);
     await page.click("button.primary-connect");
@@ -185,8 +190,7 @@ describe("Sessions page", () => {
   let sessionId;
 
   before(async () => {
-    const code = (await callOk(host.app, "remote_passcode_status")).passcode
-      ?? (await callOk(host.app, "remote_passcode_generate", { refresh: false })).passcode;
+    const code = await currentCode(host.app);
     const request = await callOk(partner.app, "remote_request_create", {
       targetPublicDeviceId: host.deviceId,
       passcode: code,

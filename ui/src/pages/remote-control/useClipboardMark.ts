@@ -20,7 +20,8 @@ export function useClipboardMark() {
   }, []);
 
   const copy = (item: CopiedItem, text: string) => {
-    navigator.clipboard.writeText(text).then(
+    // The clipboard is missing outside a secure context; that counts as a failed copy.
+    (navigator.clipboard?.writeText(text) ?? Promise.reject(new Error("no clipboard"))).then(
       () => {
         if (!mounted.current) return;
         setCopied(item);

@@ -25,22 +25,21 @@ export function useRemoteSettings() {
 
   useEffect(() => {
     mounted.current = true;
-    invoke<RemoteSettings>("remote_settings_get")
-      .then(
-        (settings) => {
-          if (!mounted.current) return;
-          confirmed.current = settings;
-          setShown(settings);
-          setLoadError("");
-          loaded.current = true;
-        },
-        () => {
-          if (mounted.current) setLoadError(settingsLoadFailedText);
-        },
-      )
-      .finally(() => {
-        if (mounted.current) setLoading(false);
-      });
+    invoke<RemoteSettings>("remote_settings_get").then(
+      (settings) => {
+        if (!mounted.current) return;
+        confirmed.current = settings;
+        setShown(settings);
+        setLoadError("");
+        setLoading(false);
+        loaded.current = true;
+      },
+      () => {
+        if (!mounted.current) return;
+        setLoadError(settingsLoadFailedText);
+        setLoading(false);
+      },
+    );
     invoke<LocalDeviceInfo>("get_local_device_info").then(
       (device) => {
         if (mounted.current) setVersion(device.appVersion);
