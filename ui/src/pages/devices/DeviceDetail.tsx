@@ -1,4 +1,3 @@
-import { Icon } from "../../core/icons";
 import { localDateTime } from "../management/localDateTime";
 import { isOnline, type RegisteredDevice } from "./deviceList";
 

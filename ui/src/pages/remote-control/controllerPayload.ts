@@ -1,4 +1,4 @@
-import type { ControllerSessionPayload } from "../../core/windowManager";
+import type { ControllerSessionPayload } from "../../core/windowPayloads";
 import { formatPartnerId } from "./partnerInput";
 
 export type ConnectionType = "desktop" | "files";

@@ -3,9 +3,11 @@
 
 import { useCallback, useEffect, useRef, useState } from "react";
 import { invoke } from "../../core/bridge";
-import { failureText } from "../../core/failures";
+import { failureMessage } from "../../core/failures";
 import { storageKeys } from "../../core/storageKeys";
-import { openControllerSessionWindow, withdrawControllerAccessCode } from "../../core/windowManager";
+import { windowLabels } from "../../core/windowLabels";
+import { openControllerSessionWindow } from "../../core/windowManager";
+import { removeWindowPayload } from "../../core/windowPayloads";
 import type { RemoteStatus } from "../../session/RemoteSessionProvider";
 import { controllerPayload, type ConnectionType } from "./controllerPayload";
 import { checkConnectInput, formatAccessCodeInput, formatPartnerId, parseRecentPartnerIds } from "./partnerInput";
@@ -95,10 +97,10 @@ export function useConnectForm(thisDeviceId: string | null, resetRevision: numbe
       },
       (failure: unknown) => {
         // No window will take the hand-over, so the partner's code leaves local storage now.
-        withdrawControllerAccessCode();
+        removeWindowPayload(windowLabels.controllerSession);
         if (!mounted.current) return;
         lookingUp.current = false;
-        setConnectError(failureText(failure, "The controller session window could not be opened."));
+        setConnectError(failureMessage(failure, "The controller session window could not be opened."));
         setAccessCode("");
         setConnectState("failed");
       },
