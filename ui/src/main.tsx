@@ -1,0 +1,8 @@
+import { createRoot } from "react-dom/client";
+import { invoke } from "./core/bridge";
+import { WindowRouter } from "./core/WindowRouter";
+import "./styles/app.css";
+
+window.invoke = invoke;
+
+createRoot(document.getElementById("root")!).render(<WindowRouter />);
