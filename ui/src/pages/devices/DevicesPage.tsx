@@ -1,13 +1,13 @@
 import { useCallback, useEffect, useRef, useState } from "react";
-import { useAuth } from "../../auth/useAuth";
+import { useAuth } from "../../auth/AuthProvider";
 import { invoke } from "../../core/bridge";
-import { Icon } from "../../core/icons";
+import { LaptopIcon, RefreshIcon, SearchIcon } from "../../core/icons";
 import { ManagementHeading } from "../management/ManagementHeading";
 import { DeviceDetail } from "./DeviceDetail";
 import { isOnline, matchesSearch, registeredDevicesText, selectionAfterLoad, type DeviceListReply, type RegisteredDevice } from "./deviceList";
 
 export function DevicesPage() {
-  const thisDeviceId = useAuth().device?.deviceId ?? null;
+  const thisDeviceId = useAuth().snapshot?.device?.deviceId ?? null;
   const [devices, setDevices] = useState<RegisteredDevice[]>([]);
   const [selectedId, setSelectedId] = useState("");
   const [search, setSearch] = useState("");
@@ -48,12 +48,12 @@ export function DevicesPage() {
           description={registeredDevicesText(devices.length)}
           action={
             <button type="button" className="icon-button" aria-label="Refresh devices" onClick={load}>
-              <Icon name="refresh" size={15} />
+              <RefreshIcon size={15} />
             </button>
           }
         />
         <label className="search-field">
-          <Icon name="search" size={15} />
+          <SearchIcon size={15} />
           <span className="sr-only">Search devices</span>
           <input type="text" placeholder="Search devices" value={search} onChange={(event) => setSearch(event.target.value)} />
         </label>
@@ -66,7 +66,7 @@ export function DevicesPage() {
               onClick={() => setSelectedId(device.public_device_id)}
             >
               <span className="device-list-icon">
-                <Icon name="laptop" size={16} />
+                <LaptopIcon size={16} />
               </span>
               <span className="device-list-copy">
                 <strong>{device.device_name}</strong>
@@ -83,7 +83,7 @@ export function DevicesPage() {
           <DeviceDetail device={selected} isThisDevice={selected.public_device_id === thisDeviceId} />
         ) : (
           <div className="empty-workspace">
-            <Icon name="laptop" size={34} />
+            <LaptopIcon size={34} />
             <h3>No device selected</h3>
             <p>Select a registered device to see its information.</p>
           </div>

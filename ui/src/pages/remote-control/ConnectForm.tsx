@@ -1,7 +1,7 @@
 // "Control remote device": partner ID, access code, connection type and Connect.
 
 import { useRef, useState, type KeyboardEvent } from "react";
-import { Icon } from "../../core/icons";
+import { LockIcon } from "../../core/icons";
 import { matchingRecentPartners } from "./partnerInput";
 import type { useConnectForm } from "./useConnectForm";
 
@@ -104,7 +104,7 @@ export function ConnectForm({ form }: { form: ReturnType<typeof useConnectForm> 
         Connect
       </button>
       <div className="secure-note">
-        <Icon name="lock" size={14} />
+        <LockIcon size={14} />
         Connected is shown only after a real remote video track is received.
       </div>
     </section>

@@ -1,7 +1,7 @@
 // "Allow remote control": this device's ID and access code, which a partner needs.
 
-import { Icon } from "../../core/icons";
-import type { DeviceInfo } from "../../auth/authTypes";
+import { ClipboardIcon, CopyIcon, RefreshIcon, ShieldCheckIcon } from "../../core/icons";
+import type { DeviceInfo } from "../../auth/authRecords";
 import { formatAccessCodeDisplay, formatPartnerId, formatTimeLeft } from "./partnerInput";
 import type { AccessCodePanel } from "./useAccessCode";
 import { useClipboardMark } from "./useClipboardMark";
@@ -56,7 +56,7 @@ export function DeviceCredentials({ device, panel, onGenerate }: { device: Devic
               disabled={!device}
               onClick={() => device && copy("device-id", device.deviceId)}
             >
-              <Icon name={copied === "device-id" ? "shieldCheck" : "copy"} size={16} />
+              {copied === "device-id" ? <ShieldCheckIcon size={16} /> : <CopyIcon size={16} />}
             </button>
           </div>
         </div>
@@ -73,7 +73,7 @@ export function DeviceCredentials({ device, panel, onGenerate }: { device: Devic
               disabled={busy}
               onClick={() => onGenerate(panel.code !== "")}
             >
-              <Icon name="refresh" size={16} />
+              <RefreshIcon size={16} />
             </button>
             <button
               type="button"
@@ -83,7 +83,7 @@ export function DeviceCredentials({ device, panel, onGenerate }: { device: Devic
               disabled={!panel.code || panel.state === "loading"}
               onClick={() => copy("passcode", panel.code)}
             >
-              <Icon name={copied === "passcode" ? "shieldCheck" : "clipboard"} size={16} />
+              {copied === "passcode" ? <ShieldCheckIcon size={16} /> : <ClipboardIcon size={16} />}
             </button>
           </div>
           <small className={`passcode-expiry passcode-${panel.state}`} aria-live="polite">
@@ -95,7 +95,7 @@ export function DeviceCredentials({ device, panel, onGenerate }: { device: Devic
         </span>
       </div>
       <div className="permission-line">
-        <Icon name="shieldCheck" size={15} />
+        <ShieldCheckIcon size={15} />
         Approval will be required when signaling is available
       </div>
     </section>

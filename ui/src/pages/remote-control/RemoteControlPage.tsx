@@ -1,8 +1,8 @@
 import { useEffect, useState } from "react";
-import type { DeviceInfo } from "../../auth/authTypes";
+import type { DeviceInfo } from "../../auth/authRecords";
 import { invoke } from "../../core/bridge";
-import { Icon } from "../../core/icons";
-import { RemoteFailureScreen, RemoteHomeScreen, RemoteProgressScreen } from "../../session/RemoteScreens";
+import { WifiIcon } from "../../core/icons";
+import { RemoteFailureScreen, RemoteHomeScreen, RemoteProgressScreen } from "../../session/RemoteStateScreens";
 import { useRemoteSession } from "../../session/RemoteSessionProvider";
 import { ConnectForm } from "./ConnectForm";
 import { DeviceCredentials } from "./DeviceCredentials";
@@ -55,7 +55,7 @@ export function RemoteControlPage() {
           <ConnectForm form={form} />
           <footer className="workspace-footer">
             <span>
-              <Icon name="wifi" size={14} />
+              <WifiIcon size={14} />
               Secure connection · explicit host approval required
             </span>
             <span>Version {device?.appVersion ?? "0.1.0"}</span>

@@ -1,3 +1,4 @@
+import { APP_WINDOW_SIZE } from "../../auth/growMainWindow";
 import { currentWindowLabel } from "../../core/bridge";
 import { windowCommands } from "../../core/windowCommands";
 
@@ -8,5 +9,5 @@ const ignore = () => undefined;
 export function restoreMainWindowForm(): void {
   const label = currentWindowLabel();
   windowCommands.setAlwaysOnTop(label, false).catch(ignore);
-  windowCommands.setSize(label, 800, 550).catch(ignore);
+  windowCommands.setSize(label, APP_WINDOW_SIZE.width, APP_WINDOW_SIZE.height).catch(ignore);
 }

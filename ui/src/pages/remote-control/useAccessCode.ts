@@ -3,10 +3,10 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { invoke } from "../../core/bridge";
 import { parseExpiry } from "../../core/countdown";
+import { withTimeout } from "../../core/timing";
 import { generateFailureOutcome, generateTimeoutText, statusFailureOutcome, statusTimeoutText } from "./accessCodeFailure";
 import { accessCodes } from "./accessCodeCache";
 import { accessCodeSecondsLeft } from "./accessCodeSource";
-import { withDeadline } from "./withDeadline";
 
 export type AccessCodeState = "preparing-device" | "loading" | "refreshing" | "ready" | "error" | "offline";
 
@@ -70,7 +70,7 @@ export function useAccessCode(deviceId: string | null | undefined) {
         if (replacing && !window.confirm("Generate a new access code? Your current code will stop working.")) return;
         update((panel) => ({ ...panel, message: "", state: replacing ? "refreshing" : "loading" }));
         try {
-          const reply = await withDeadline(invoke<PasscodeReply>("remote_passcode_generate", { refresh }), commandTimeoutMs, generateTimeoutText);
+          const reply = await withTimeout(invoke<PasscodeReply>("remote_passcode_generate", { refresh }), commandTimeoutMs, generateTimeoutText);
           const expiresAt = reply.expires_at ?? null;
           accessCodes.remember(deviceId, { kind: "ready", passcode: reply.passcode, expires_at: expiresAt });
           update(() => showing(reply.passcode, expiresAt));
@@ -101,7 +101,7 @@ export function useAccessCode(deviceId: string | null | undefined) {
       update((panel) => ({ ...panel, state: "error", message: "This device is not ready for secure access codes." }));
       return;
     }
-    withDeadline(accessCodes.resolve(deviceId), commandTimeoutMs, statusTimeoutText).then(
+    withTimeout(accessCodes.resolve(deviceId), commandTimeoutMs, statusTimeoutText).then(
       (resolution) => {
         if (resolution.kind === "ready") {
           update(() => showing(resolution.passcode, resolution.expires_at));

@@ -1,4 +1,4 @@
-import { Icon } from "../../core/icons";
+import { ClockIcon } from "../../core/icons";
 import { localDateTime } from "../management/localDateTime";
 import { endableStatuses, isPendingStatus, sessionStatusLabel, type RemoteSessionRecord, type SessionRole } from "./sessionRoles";
 
@@ -19,7 +19,7 @@ export function SessionRow({ session, role, onEnd }: { session: RemoteSessionRec
       <div>
         <span className="session-field-label">Started</span>
         <strong>
-          <Icon name="clock" size={13} />
+          <ClockIcon size={13} />
           {localDateTime(session.started_at || session.created_at)}
         </strong>
       </div>

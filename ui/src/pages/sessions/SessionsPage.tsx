@@ -1,7 +1,7 @@
 import { useState } from "react";
-import { useAuth } from "../../auth/useAuth";
+import { useAuth } from "../../auth/AuthProvider";
 import { invoke } from "../../core/bridge";
-import { Icon } from "../../core/icons";
+import { CircleCheckIcon } from "../../core/icons";
 import { useRemoteSession } from "../../session/RemoteSessionProvider";
 import { ManagementHeading } from "../management/ManagementHeading";
 import { EndSessionDialog } from "./EndSessionDialog";
@@ -12,7 +12,7 @@ import { useSessionHistory } from "./useSessionHistory";
 const notOursText = "This session belongs to another registered device. End it from that participating device.";
 
 export function SessionsPage() {
-  const thisDeviceId = useAuth().device?.deviceId ?? null;
+  const thisDeviceId = useAuth().snapshot?.device?.deviceId ?? null;
   const { sessionRevision, refreshSessions, resetRemoteState } = useRemoteSession();
   const { sessions, roles, error, setError, load } = useSessionHistory(thisDeviceId, sessionRevision);
   const [notice, setNotice] = useState("");
@@ -66,7 +66,7 @@ export function SessionsPage() {
         {error && <div className="inline-message error-message">{error}</div>}
         {notice && (
           <div className="inline-message success-message">
-            <Icon name="circleCheck" size={15} />
+            <CircleCheckIcon size={15} />
             {notice}
           </div>
         )}

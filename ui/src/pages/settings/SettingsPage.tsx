@@ -1,5 +1,5 @@
 import { useState } from "react";
-import { Icon } from "../../core/icons";
+import { CheckIcon, ChevronRightIcon, RotateCcwIcon } from "../../core/icons";
 import { SettingsSection } from "./SettingsSections";
 import { settingsCategories, type SettingsCategoryId } from "./settingsCategories";
 import type { SaveState } from "./settingsModel";
@@ -11,7 +11,7 @@ function SaveIndicator({ state }: { state: SaveState }) {
       {state === "saving" && "Saving…"}
       {state === "saved" && (
         <>
-          <Icon name="check" size={14} />
+          <CheckIcon size={14} />
           Saved
         </>
       )}
@@ -36,12 +36,12 @@ export function SettingsPage() {
         <nav aria-label="Settings categories">
           {settingsCategories.map((entry) => (
             <button key={entry.id} type="button" className={entry.id === categoryId ? "active" : undefined} onClick={() => setCategoryId(entry.id)}>
-              <Icon name={entry.icon} size={17} />
+              <entry.icon size={17} />
               <span>
                 <strong>{entry.label}</strong>
                 <small>{entry.description}</small>
               </span>
-              <Icon name="chevronRight" size={14} />
+              <ChevronRightIcon size={14} />
             </button>
           ))}
         </nav>
@@ -59,7 +59,7 @@ export function SettingsPage() {
           <div className="settings-error" role="alert">
             <span>{loadError}</span>
             <button type="button" onClick={() => window.location.reload()}>
-              <Icon name="rotateCcw" size={14} />
+              <RotateCcwIcon size={14} />
               Retry
             </button>
           </div>

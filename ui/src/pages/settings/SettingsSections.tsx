@@ -1,6 +1,6 @@
 // The contents of each settings category.
 
-import { Icon } from "../../core/icons";
+import { CheckIcon, LaptopIcon, MonitorCogIcon, ShieldCheckIcon } from "../../core/icons";
 import { SettingsRow, SettingsSelect, SettingsSwitch } from "./SettingsControls";
 import { accessRows, connectionRows, generalRows, permissionRows, type SettingsCategoryId, type SettingsRowSpec } from "./settingsCategories";
 import { switchValue, type LiveSwitch, type RemoteSettings } from "./settingsModel";
@@ -46,7 +46,7 @@ function AccessStatus({ settings, switchesDisabled, onSwitch }: SectionProps) {
   return (
     <div className={enabled ? "access-status enabled" : "access-status disabled"}>
       <span>
-        <Icon name="shieldCheck" size={19} />
+        <ShieldCheckIcon size={19} />
       </span>
       <div>
         <strong>{enabled ? "Remote access is available" : "Remote access is disabled"}</strong>
@@ -70,7 +70,7 @@ function PrivacyRows({ version }: SectionProps) {
         description="Every current incoming request requires visible host approval."
         control={
           <span className="settings-value verified">
-            <Icon name="check" size={14} />
+            <CheckIcon size={14} />
             Required
           </span>
         }
@@ -80,7 +80,7 @@ function PrivacyRows({ version }: SectionProps) {
         description="Account credentials remain protected by the system keyring."
         control={
           <span className="settings-value">
-            <Icon name="shieldCheck" size={15} />
+            <ShieldCheckIcon size={15} />
             Protected
           </span>
         }
@@ -90,7 +90,7 @@ function PrivacyRows({ version }: SectionProps) {
         description="Include this version when requesting support."
         control={
           <span className="settings-value">
-            <Icon name="laptop" size={15} />
+            <LaptopIcon size={15} />
             {version || "Loading…"}
           </span>
         }
@@ -114,7 +114,7 @@ export function SettingsSection({ category, ...props }: SectionProps & { categor
         <>
           <SpecRows rows={connectionRows} {...props} />
           <div className="settings-truth-note">
-            <Icon name="monitorCog" size={16} />
+            <MonitorCogIcon size={16} />
             <span>These preferences remain unavailable until session-level quality support completes transport validation.</span>
           </div>
         </>

@@ -1,24 +1,24 @@
 // The settings page's categories and their rows, described once; the page draws them.
 
+import type { ComponentType } from "react";
+import { GaugeIcon, HelpCircleIcon, LockIcon, ShieldCheckIcon, SlidersIcon, type IconProps } from "../../core/icons";
 import type { LiveSwitch, RemoteSettings } from "./settingsModel";
 
 export type SettingsCategoryId = "general" | "access" | "permissions" | "connection" | "privacy";
-
-export type CategoryIcon = "sliders" | "lock" | "shieldCheck" | "gauge" | "help";
 
 export interface SettingsCategory {
   id: SettingsCategoryId;
   label: string;
   description: string;
-  icon: CategoryIcon;
+  icon: ComponentType<IconProps>;
 }
 
 export const settingsCategories: readonly SettingsCategory[] = [
-  { id: "general", label: "General", description: "Startup and appearance", icon: "sliders" },
-  { id: "access", label: "Access & Security", description: "Control incoming access", icon: "lock" },
-  { id: "permissions", label: "Permissions", description: "Session capabilities", icon: "shieldCheck" },
-  { id: "connection", label: "Connection", description: "Quality and performance", icon: "gauge" },
-  { id: "privacy", label: "Privacy & Support", description: "Transparency and help", icon: "help" },
+  { id: "general", label: "General", description: "Startup and appearance", icon: SlidersIcon },
+  { id: "access", label: "Access & Security", description: "Control incoming access", icon: LockIcon },
+  { id: "permissions", label: "Permissions", description: "Session capabilities", icon: ShieldCheckIcon },
+  { id: "connection", label: "Connection", description: "Quality and performance", icon: GaugeIcon },
+  { id: "privacy", label: "Privacy & Support", description: "Transparency and help", icon: HelpCircleIcon },
 ];
 
 type ComingLaterSwitch = Exclude<{ [K in keyof RemoteSettings]: RemoteSettings[K] extends boolean ? K : never }[keyof RemoteSettings], LiveSwitch | "openMinimizedConfigured">;
