@@ -2,17 +2,19 @@
 // instances signed in to one account are this device and a second device.
 
 import assert from "node:assert/strict";
-import { mkdir, readFile, rm } from "node:fs/promises";
+import { mkdir, mkdtemp, readFile, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
 import path from "node:path";
-import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
+import { startKeyring, startService } from "./account_world.mjs";
 import { makeProfile, sleep, startApp, startDesktop, waitFor } from "./harness.mjs";
-import { startKeyring } from "./keyring.mjs";
-import { demoAccount, startService } from "./service.mjs";
 
-const artefacts = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../build/e2e-artefacts/pages");
+const buildDir = process.env.BRENVOLY_BUILD_DIR ?? path.resolve("../../build/dev");
+const artefacts = path.join(buildDir, "e2e-screens/pages");
+const account = { firstName: "Pia", lastName: "Lund", email: "pia.lund@example.com", password: "Str0ng-Passw0rd!" };
 
 let desktop;
+let serviceData;
 let service;
 const instances = [];
 
@@ -22,17 +24,18 @@ async function callOk(app, command, args) {
   return answer.ok;
 }
 
-// A signed-in instance with its own profile and keyring; the reload lets the window restore
-// the saved sign-in as it does at every start.
+// An instance with its own profile and keyring, signed in through the sign-in screen.
 async function signedInInstance() {
   const profile = await makeProfile();
   const keyring = await startKeyring(profile);
-  const app = await startApp(desktop, { profile, env: { ...service.appEnv, ...keyring.env } });
+  const app = await startApp(desktop, { profile, env: { ...service.appEnv, ...keyring.appEnv } });
   instances.push({ app, keyring, profile });
-  await callOk(app, "auth_login", demoAccount);
+  if (instances.length === 1) await callOk(app, "auth_signup", account);
   const page = await app.page("main");
-  await page.reload();
-  await page.waitForSelector(".desktop-shell", { timeout: 20000 });
+  await page.fill("#brenvoly-login-email", account.email);
+  await page.fill("#brenvoly-login-password", account.password);
+  await page.click(".auth-submit");
+  await page.waitForSelector(".desktop-shell", { timeout: 30000 });
   const device = await callOk(app, "get_registered_device_info");
   return { app, page, profile, deviceId: device.deviceId, deviceName: device.deviceName };
 }
@@ -53,7 +56,7 @@ async function currentCode(app) {
 
 const text = (page, selector) => page.textContent(selector).then((value) => value?.trim() ?? "");
 const grouped = (id) => id.replace(/(\d{3})(?=\d)/g, "$1 ");
-const serviceRequests = async (pathPart) => (await service.admin("GET", "/requests")).filter((entry) => entry.path.includes(pathPart));
+const serviceRequests = async (pathPart) => (await service.requests()).filter((entry) => entry.path.includes(pathPart));
 
 let host;
 let partner;
@@ -61,7 +64,8 @@ let partner;
 before(async () => {
   await rm(artefacts, { recursive: true, force: true });
   desktop = await startDesktop();
-  service = await startService();
+  serviceData = await mkdtemp(path.join(tmpdir(), "brenvoly-service-"));
+  service = await startService(serviceData);
   host = await signedInInstance();
   partner = await signedInInstance();
 });
@@ -74,6 +78,7 @@ after(async () => {
   }
   await service?.stop();
   await desktop?.stop();
+  if (serviceData) await rm(serviceData, { recursive: true, force: true });
 });
 
 describe("Remote Control page", () => {
@@ -92,7 +97,7 @@ describe("Remote Control page", () => {
   test("a declined refresh changes nothing; an accepted one shows a new code", async () => {
     const { page } = host;
     const before = await text(page, ".passcode-value");
-    await service.admin("DELETE", "/requests");
+    await service.forgetRequests();
     page.once("dialog", (dialog) => dialog.dismiss());
     await page.click('button[title="Generate new code"]');
     await sleep(500);
@@ -112,7 +117,7 @@ describe("Remote Control page", () => {
     const { page } = host;
     // Three seconds ahead, written as the service writes UTC times without a zone.
     const soon = new Date(Date.now() + 3500).toISOString().replace("Z", "");
-    await service.admin("POST", "/faults", {
+    await service.addFault({
       path: "/api/v1/remote/passcodes/refresh",
       method: "POST",
       status: 200,
@@ -125,7 +130,7 @@ describe("Remote Control page", () => {
     assert.match(await text(page, ".passcode-expiry"), /^Expires in 00:0[1-3]$/);
     await waitFor("the code to expire", async () => (await text(page, ".passcode-expiry")) === "The access code expired. Generate a new secure access code.", { timeoutMs: 6000 });
     assert.equal(await page.$(".passcode-value"), null);
-    await service.admin("DELETE", "/faults");
+    await service.clearFaults();
   });
 
   test("Connect checks the partner ID and the code before anything is sent", async () => {
@@ -221,20 +226,20 @@ describe("Sessions page", () => {
     const { page } = partner;
     await openPage(page, "Sessions");
     await page.waitForSelector(".session-row .danger-button");
-    await service.admin("POST", "/faults", { path: `/api/v1/remote/sessions/${sessionId}/disconnect`, method: "POST", status: 503, body: {}, times: 1 });
-    await service.admin("POST", "/faults", { path: "/api/v1/remote/sessions", method: "GET", status: 503, body: {}, times: 1 });
+    await service.addFault({ path: `/api/v1/remote/sessions/${sessionId}/disconnect`, method: "POST", status: 503, body: {}, times: 1 });
+    await service.addFault({ path: "/api/v1/remote/sessions", method: "GET", status: 503, body: {}, times: 1 });
     await page.click(".session-row .danger-button");
     await page.click(".dialog-actions .danger-button");
     await page.waitForSelector(".inline-message.error-message");
     assert.equal(await text(page, ".inline-message.error-message"), "The session is still active. Check your connection and try again.");
     assert.equal(await page.$(".success-message"), null);
     await page.click('.dialog-actions button:has-text("Keep session")');
-    await service.admin("DELETE", "/faults");
+    await service.clearFaults();
   });
 
   test("a refused end while the session is still listed names the participating device", async () => {
     const { page } = partner;
-    await service.admin("POST", "/faults", {
+    await service.addFault({
       path: `/api/v1/remote/sessions/${sessionId}/disconnect`,
       method: "POST",
       status: 403,
@@ -246,7 +251,7 @@ describe("Sessions page", () => {
     await waitFor("the refusal", async () => (await page.$(".inline-message.error-message")) !== null);
     assert.equal(await text(page, ".inline-message.error-message"), "This session must be ended from the participating device.");
     await page.click('.dialog-actions button:has-text("Keep session")');
-    await service.admin("DELETE", "/faults");
+    await service.clearFaults();
   });
 
   test("leaving the Remote Control page leaves the host's live session running", async (t) => {
