@@ -94,7 +94,7 @@ TEST_F(RemoteRequest, NoAnswerIsANetworkFailureNamingTheUrl) {
   const auto outcome = fetch_passcode_status(client, "t", proof);
   ASSERT_FALSE(outcome.has_value());
   EXPECT_EQ(outcome.error().kind(), AppErrorKind::network);
-  EXPECT_EQ(outcome.error().message(), "error sending request for url (" + remote_api_url("passcodes/status") + ")");
+  EXPECT_EQ(outcome.error().message(), "network error sending request for url (" + remote_api_url("passcodes/status") + ")");
 }
 
 TEST_F(RemoteRequest, HeartbeatOfAnIdentifierThatIsNoPathSegmentSendsNothing) {
