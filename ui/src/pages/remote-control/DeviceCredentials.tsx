@@ -3,7 +3,7 @@
 import { ClipboardIcon, CopyIcon, RefreshIcon, ShieldCheckIcon } from "../../core/icons";
 import type { DeviceInfo } from "../../auth/authRecords";
 import { formatAccessCodeDisplay, formatPartnerId, formatTimeLeft } from "./partnerInput";
-import type { AccessCodePanel } from "./useAccessCode";
+import type { AccessCodePanel } from "./accessCodePanel";
 import { useClipboardMark } from "./useClipboardMark";
 
 function expiryLine({ state, secondsLeft, message }: AccessCodePanel): string {

@@ -2,25 +2,10 @@
 
 import { useCallback, useEffect, useRef, useState } from "react";
 import { invoke } from "../../core/bridge";
-import { parseExpiry } from "../../core/countdown";
 import { withTimeout } from "../../core/timing";
 import { generateFailureOutcome, generateTimeoutText, statusFailureOutcome, statusTimeoutText } from "./accessCodeFailure";
 import { accessCodes } from "./accessCodeCache";
-import { accessCodeSecondsLeft } from "./accessCodeSource";
-
-export type AccessCodeState = "preparing-device" | "loading" | "refreshing" | "ready" | "error" | "offline";
-
-export interface AccessCodePanel {
-  state: AccessCodeState;
-  code: string;
-  secondsLeft: number;
-  message: string;
-}
-
-interface PanelState extends AccessCodePanel {
-  // The expiry being counted down to; none for a code without expiry or one already past.
-  deadlineMs: number | null;
-}
+import { countdownTo, initialPanel, showing, tick, type AccessCodePanel, type PanelState } from "./accessCodePanel";
 
 interface PasscodeReply {
   passcode: string;
@@ -28,26 +13,6 @@ interface PasscodeReply {
 }
 
 const commandTimeoutMs = 12_000;
-export const expiredText = "The access code expired. Generate a new secure access code.";
-
-function countdownTo(expiresAt: string | null): Pick<PanelState, "secondsLeft" | "deadlineMs"> {
-  const secondsLeft = accessCodeSecondsLeft(expiresAt, Date.now());
-  return { secondsLeft, deadlineMs: secondsLeft > 0 ? (parseExpiry(expiresAt)?.deadlineMs ?? null) : null };
-}
-
-function showing(passcode: string, expiresAt: string | null): PanelState {
-  return { state: "ready", code: passcode, message: "", ...countdownTo(expiresAt) };
-}
-
-// Counted from the deadline rather than by steps, so a late timer never shows a stale time.
-function tick(panel: PanelState): PanelState {
-  if (panel.deadlineMs === null) return panel;
-  const secondsLeft = Math.max(0, Math.floor((panel.deadlineMs - Date.now()) / 1000));
-  if (secondsLeft > 0) return secondsLeft === panel.secondsLeft ? panel : { ...panel, secondsLeft };
-  return { state: "error", code: "", secondsLeft: 0, deadlineMs: null, message: expiredText };
-}
-
-const initialPanel: PanelState = { state: "preparing-device", code: "", secondsLeft: 0, deadlineMs: null, message: "" };
 
 // `deviceId` is undefined while the device record loads and null when there is none.
 export function useAccessCode(deviceId: string | null | undefined) {
@@ -73,7 +38,7 @@ export function useAccessCode(deviceId: string | null | undefined) {
           const reply = await withTimeout(invoke<PasscodeReply>("remote_passcode_generate", { refresh }), commandTimeoutMs, generateTimeoutText);
           const expiresAt = reply.expires_at ?? null;
           accessCodes.remember(deviceId, { kind: "ready", passcode: reply.passcode, expires_at: expiresAt });
-          update(() => showing(reply.passcode, expiresAt));
+          update(() => showing(reply.passcode, expiresAt, Date.now()));
         } catch (failure) {
           const { message, offline } = generateFailureOutcome(failure);
           // A code still on screen stays usable; the failure then shows nothing.
@@ -104,13 +69,13 @@ export function useAccessCode(deviceId: string | null | undefined) {
     withTimeout(accessCodes.resolve(deviceId), commandTimeoutMs, statusTimeoutText).then(
       (resolution) => {
         if (resolution.kind === "ready") {
-          update(() => showing(resolution.passcode, resolution.expires_at));
+          update(() => showing(resolution.passcode, resolution.expires_at, Date.now()));
         } else if (resolution.kind === "inactive") {
           accessCodes.forget(deviceId);
           void generate(false);
         } else {
           const message = "An active access code exists but could not be restored. Refresh it to display a new code.";
-          update(() => ({ state: "error", code: "", message, ...countdownTo(resolution.expires_at) }));
+          update(() => ({ state: "error", code: "", message, ...countdownTo(resolution.expires_at, Date.now()) }));
         }
       },
       (failure: unknown) => {
@@ -121,7 +86,7 @@ export function useAccessCode(deviceId: string | null | undefined) {
   }, [deviceId, generate, update]);
 
   useEffect(() => {
-    const timer = window.setInterval(() => setPanel(tick), 1000);
+    const timer = window.setInterval(() => setPanel((panel) => tick(panel, Date.now())), 1000);
     return () => window.clearInterval(timer);
   }, []);
 
