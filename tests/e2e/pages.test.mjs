@@ -133,6 +133,17 @@ describe("Remote Control page", () => {
     await service.clearFaults();
   });
 
+  test("a heartbeat refused for an expired token restores the sign-in once and goes on", async () => {
+    const { page, deviceId } = host;
+    await waitFor("a first answered heartbeat", async () => (await text(page, ".sidebar-status strong")) === "Secure connection");
+    await service.forgetRequests();
+    await service.addFault({ path: `/api/v1/remote/devices/${deviceId}/heartbeat`, method: "POST", status: 401, body: {}, times: 1 });
+    await waitFor("the refused heartbeat", async () => (await serviceRequests("/heartbeat")).some((entry) => entry.status === 401), { timeoutMs: 20000 });
+    await waitFor("the repeated heartbeat", async () => (await serviceRequests("/heartbeat")).some((entry) => entry.status === 200), { timeoutMs: 10000 });
+    assert.equal((await serviceRequests("/auth/refresh")).length, 1);
+    assert.equal(await text(page, ".sidebar-status strong"), "Secure connection");
+  });
+
   test("Connect checks the partner ID and the code before anything is sent", async () => {
     const { page, deviceId } = host;
     const cases = [
