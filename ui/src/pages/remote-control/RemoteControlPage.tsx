@@ -3,7 +3,7 @@ import type { DeviceInfo } from "../../auth/authRecords";
 import { invoke } from "../../core/bridge";
 import { WifiIcon } from "../../core/icons";
 import { RemoteFailureScreen, RemoteHomeScreen, RemoteProgressScreen } from "../../session/RemoteStateScreens";
-import { useRemoteSession } from "../../session/RemoteSessionProvider";
+import { initialRemoteStatus, useRemoteSession } from "../../session/RemoteSessionProvider";
 import { ConnectForm } from "./ConnectForm";
 import { DeviceCredentials } from "./DeviceCredentials";
 import { restoreMainWindowForm } from "./mainWindowForm";
@@ -36,7 +36,7 @@ export function RemoteControlPage() {
   const form = useConnectForm(device?.deviceId ?? null, resetRevision, updateStatus);
 
   useEffect(() => {
-    updateStatus({ api: "unknown", signaling: "idle", transport: "idle", relay: "unknown" });
+    updateStatus(initialRemoteStatus);
     restoreMainWindowForm();
   }, [updateStatus]);
   usePageHeartbeat(updateStatus);
