@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "account/fake_service.h"
+#include "support/fake_service.h"
 #include "api/service_endpoint.h"
 #include "lib/build_config.h"
 #include "remote_api/remote_client.h"
