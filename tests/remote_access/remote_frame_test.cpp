@@ -35,7 +35,7 @@ const std::vector<FailureRow> failure_rows{
     {"Unauthorized", {.status = 401, .body = service_error("invalid_token", "The access token is not valid.")},
      AppError::session_expired()},
     {"Forbidden", {.status = 403, .body = service_error("device_proof_invalid", "The device credentials are not valid.")},
-     AppError::remote_api("device_proof_invalid: The device credentials are not valid.")},
+     AppError::remote_api("device_proof_invalid: The device credentials are not valid. (HTTP 403)")},
     {"NotFoundWithOnlyADetailCode", {.status = 404, .body = R"({"detail":{"code":"device_not_found"}})"},
      AppError::remote_api("device_not_found: Remote service request failed")},
     {"Conflict", {.status = 409, .body = R"({"error":{"type":"request_not_pending","message":"Already declined."}})"},
@@ -43,7 +43,7 @@ const std::vector<FailureRow> failure_rows{
     {"Unprocessable", {.status = 422, .body = service_error("validation_error", "The field x is required.")},
      AppError::remote_api("validation_error: The field x is required.")},
     {"TooManyRequests", {.status = 429, .body = service_error("too_many_requests", "Slow down.")},
-     AppError::remote_api("too_many_requests: Slow down.")},
+     AppError::remote_api("too_many_requests: Slow down. (HTTP 429)")},
     {"ServerErrorWithoutABody", {.status = 500}, AppError::remote_api("remote_api_error: Remote service request failed")},
     {"SilentService", {.body = "{}", .delay = 3 * short_exchange}, std::nullopt},
     {"AnswerThatIsNotJson", {.body = "{not json"}, AppError::invalid_response("error decoding response body")},
@@ -65,7 +65,7 @@ TEST_P(FailedAnswer, ReachesTheFrontEndAsItsAppErrorAfterOneRequest) {
     EXPECT_EQ(answer.json, "null");
   } else {
     const AppError expected =
-        row.expected.value_or(AppError::network("error sending request for url (" + remote_api_url(path_of(command.first_route)) + ")"));
+        row.expected.value_or(AppError::network("network error sending request for url (" + remote_api_url(path_of(command.first_route)) + ")"));
     EXPECT_EQ(answer.outcome, Outcome::rejected);
     EXPECT_EQ(answer.json, error_json(expected));
   }
