@@ -18,7 +18,6 @@ export function DeviceDetail({ device, isThisDevice }: { device: RegisteredDevic
           <p>{isThisDevice ? "This device" : "Registered Brenvoly device"}</p>
         </div>
         <div className={isOnline(device) ? "large-status" : "large-status offline"}>
-          <span aria-hidden="true" />
           {device.presence}
         </div>
       </div>

@@ -70,12 +70,14 @@ export function SessionsPage() {
             {notice}
           </div>
         )}
-        <div className="session-list">
-          {sessions.map((session) => (
-            <SessionRow key={session.session_id} session={session} role={roles.get(session.session_id)} onEnd={() => setAwaiting(session)} />
-          ))}
-          {sessions.length === 0 && !error && <div className="empty-list">No verified remote sessions yet.</div>}
-        </div>
+        {sessions.length > 0 && (
+          <div className="session-list">
+            {sessions.map((session) => (
+              <SessionRow key={session.session_id} session={session} role={roles.get(session.session_id)} onEnd={() => setAwaiting(session)} />
+            ))}
+          </div>
+        )}
+        {sessions.length === 0 && !error && <div className="empty-list">No verified remote sessions yet.</div>}
       </div>
       {awaiting && (
         <EndSessionDialog
