@@ -146,9 +146,12 @@ describe("Remote Control page", () => {
     const { page, deviceId } = host;
     await waitFor("a first answered heartbeat", async () => (await text(page, ".sidebar-status strong")) === "Secure connection");
     await service.forgetRequests();
-    await service.addFault({ path: `/api/v1/remote/devices/${deviceId}/heartbeat`, method: "POST", status: 401, body: {}, times: 1 });
-    await waitFor("the refused heartbeat", async () => (await serviceRequests("/heartbeat")).some((entry) => entry.status === 401), { timeoutMs: 20000 });
-    await waitFor("the repeated heartbeat", async () => (await serviceRequests("/heartbeat")).some((entry) => entry.status === 200), { timeoutMs: 10000 });
+    const heartbeatPath = `/api/v1/remote/devices/${deviceId}/heartbeat`;
+    await service.addFault({ path: heartbeatPath, method: "POST", status: 401, body: {}, times: 1 });
+    await waitFor("the refused heartbeat", async () => (await serviceRequests(heartbeatPath)).some((entry) => entry.status === 401), { timeoutMs: 20000 });
+    await waitFor("the repeated heartbeat", async () => (await serviceRequests(heartbeatPath)).some((entry) => entry.status === 200), { timeoutMs: 10000 });
+    const beats = await serviceRequests(heartbeatPath);
+    assert.deepEqual(beats.map((entry) => entry.status), [401, 200]);
     assert.equal((await serviceRequests("/auth/refresh")).length, 1);
     assert.equal(await text(page, ".sidebar-status strong"), "Secure connection");
   });
