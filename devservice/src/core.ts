@@ -26,10 +26,15 @@ export interface CoreEvents {
 export class Core {
   readonly events = new EventEmitter<CoreEvents>();
   readonly accessCodes = new Map<string, AccessCode>();
+  // times of the recent sign-in attempts, by lower-cased e-mail address
+  readonly signInAttempts = new Map<string, number[]>();
+  // whether a side of the session holds a signalling connection; the relay answers it
+  hasSignalingPeers: (sessionId: string) => boolean = () => false;
 
   constructor(
     readonly state: ServiceState,
     readonly clock: Clock,
     readonly iceServers: IceServer[],
+    readonly signInAttemptLimit: number,
   ) {}
 }

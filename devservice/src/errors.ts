@@ -22,3 +22,4 @@ export const wireRuleBroken = (rule: string) => new ServiceError(400, 'wire_rule
 export const conflict = (code: string, message: string) => new ServiceError(409, code, message);
 export const forbidden = (code: string, message: string) => new ServiceError(403, code, message);
 export const unauthorized = (code: string, message: string) => new ServiceError(401, code, message);
+export const tooManyRequests = (code: string, message: string) => new ServiceError(429, code, message);

@@ -1,6 +1,7 @@
 import { homedir } from 'node:os';
 import { join, resolve } from 'node:path';
 import type { IceServer } from './core.js';
+import { POLICY } from './policy.js';
 import { DEMO_ACCOUNT, type ServiceOptions } from './service.js';
 
 export interface CommandLine extends ServiceOptions {
@@ -18,6 +19,12 @@ interface OptionSpec {
 function port(flag: string, value: string): number {
   const number = Number(value);
   if (!/^\d+$/.test(value) || number > 65535) throw new Error(`${flag} needs a port from 0 to 65535, not "${value}"`);
+  return number;
+}
+
+function positive(flag: string, value: string): number {
+  const number = Number(value);
+  if (!/^\d+$/.test(value) || number < 1 || !Number.isSafeInteger(number)) throw new Error(`${flag} needs a whole number from 1, not "${value}"`);
   return number;
 }
 
@@ -80,6 +87,12 @@ const OPTIONS: OptionSpec[] = [
     help: 'ICE servers handed out with signalling tickets, as a JSON array (default [])',
     apply: (o, v) => (o.iceServers = iceServers(v)),
   },
+  {
+    flag: '--sign-in-attempts',
+    argument: 'N',
+    help: `sign-in attempts one account may make in a minute before the service answers 429 (default ${POLICY.signInAttempts})`,
+    apply: (o, v) => (o.signInAttempts = positive('--sign-in-attempts', v)),
+  },
   { flag: '--ensure-ca', help: 'make the certificate authority when missing, print its certificate path and exit', apply: (o) => (o.ensureCa = true) },
   { flag: '--help', help: 'show this help and exit', apply: (o) => (o.help = true) },
 ];
@@ -98,6 +111,7 @@ export function parseCommandLine(args: string[], env: NodeJS.ProcessEnv): Comman
     strict: false,
     seed: false,
     iceServers: [],
+    signInAttempts: POLICY.signInAttempts,
     help: false,
     ensureCa: false,
   };
@@ -142,7 +156,8 @@ export function helpText(): string {
     '  GET /requests               the last requests seen (method, path, status, error_code)',
     '  DELETE /requests            forgets them',
     '  POST /clock/advance         {ms}: moves the service clock forward',
-    '  POST /signaling/send        {session_id, role, message}: sends a message to one side',
+    '  POST /signaling/send        {session_id, role, message}: sends a message to one side as the',
+    '                              service; a permission_update also changes the session\'s grants',
     '  POST /signaling/close       {session_id, role, code?, reason?}: closes one side',
     '',
   ].join('\n');

@@ -10,8 +10,14 @@ export const POLICY = {
   requestTtlMs: 2 * 60 * 1000,
   ticketTtlMs: 60 * 1000,
   recoveryNonceTtlMs: 5 * 60 * 1000,
-  // a device counts as online for this long after its last heartbeat
+  // a device counts as online for this long after its last heartbeat; a session whose two
+  // sides have both been away from signalling this long is over
   presenceWindowMs: 60 * 1000,
+  // how often expiry is applied while nobody asks
+  sweepIntervalMs: 5 * 1000,
+  // sign-in attempts one account may make in a window before the service answers 429
+  signInAttempts: 20,
+  signInWindowMs: 60 * 1000,
   signalingAuthenticationTimeoutMs: 10 * 1000,
   signalingMaxFrameBytes: 256 * 1024,
   passwordMinLength: 8,

@@ -8,6 +8,7 @@ import { FaultTable, RequestLog } from './admin/faults.js';
 import { createAdminServer } from './admin/server.js';
 import { accountRoutes, createAccount } from './api/account.js';
 import { deviceRoutes } from './api/devices.js';
+import { applyExpiry } from './api/lifecycle.js';
 import { passcodeRoutes } from './api/passcodes.js';
 import { recoveryRoutes } from './api/recovery.js';
 import { requestRoutes } from './api/requests.js';
@@ -16,6 +17,7 @@ import { ensureAuthority, issueServerCertificate } from './certificates.js';
 import { Clock } from './clock.js';
 import { Core, type IceServer } from './core.js';
 import { apiRequestHandler } from './http/api-server.js';
+import { POLICY } from './policy.js';
 import { splitUrl } from './http/wire-rules.js';
 import { SignalingRelay } from './signaling/relay.js';
 import { loadState, StateStore } from './store.js';
@@ -29,6 +31,8 @@ export interface ServiceOptions {
   strict: boolean;
   seed: boolean;
   iceServers: IceServer[];
+  // sign-in attempts one account may make in a minute
+  signInAttempts: number;
 }
 
 export interface RunningService {
@@ -100,7 +104,7 @@ export async function startService(options: ServiceOptions): Promise<RunningServ
   if (loaded.setAside) {
     console.error(`devservice: the state file could not be read; it was moved to ${loaded.setAside} and the service starts empty`);
   }
-  const core = new Core(loaded.state, clock, options.iceServers);
+  const core = new Core(loaded.state, clock, options.iceServers, options.signInAttempts);
   const store = new StateStore(options.dataDir, loaded.state, () => clock.now());
   if (options.seed && !core.state.accounts.some((account) => account.email === DEMO_ACCOUNT.email)) {
     await createAccount(core, DEMO_ACCOUNT, clock.now());
@@ -117,7 +121,12 @@ export async function startService(options: ServiceOptions): Promise<RunningServ
   api.on('upgrade', (request: IncomingMessage, socket: Duplex, head: Buffer) => {
     void answerUpgrade({ faults, log, relay }, request, socket, head);
   });
-  const admin = createAdminServer({ core, faults, log, relay });
+  const admin = createAdminServer({ core, store, faults, log, relay });
+  // Requests and abandoned sessions expire also while nobody asks, so the state file shows it.
+  const sweeper = setInterval(() => {
+    if (applyExpiry(core, clock.now())) store.changed();
+  }, POLICY.sweepIntervalMs);
+  sweeper.unref();
 
   const port = await listen(api, options.port, options.host);
   const adminPort = await listen(admin, options.adminPort, '127.0.0.1');
@@ -126,6 +135,7 @@ export async function startService(options: ServiceOptions): Promise<RunningServ
     adminPort,
     caFile: authority.certFile,
     async close() {
+      clearInterval(sweeper);
       relay.shutdown();
       await Promise.all([closeServer(api), closeServer(admin)]);
       store.flush();

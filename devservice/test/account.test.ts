@@ -169,3 +169,38 @@ describe('saved state', () => {
     assert.ok(state.includes(account.email.toLowerCase()));
   });
 });
+
+describe('sign-in rate limit', () => {
+  const attempt = (s: Instance, email: string, password: string) =>
+    s.call('POST', '/api/v1/auth/login', { form: [['username', email], ['password', password]] });
+
+  it('answers 429 with the error body once an account used up its attempts, until the window passes', async () => {
+    const local = await startInstance({ args: ['--sign-in-attempts', '3'] });
+    try {
+      const account = await signUp(local);
+      const other = await signUp(local);
+      for (let i = 0; i < 3; i++) assert.equal((await attempt(local, account.email, 'Wr0ng-password!')).status, 401);
+      // The right password does not get through either, and the letter case of the address does not matter.
+      const limited = await attempt(local, account.email.toUpperCase(), PASSWORD);
+      assert.equal(limited.status, 429, limited.text);
+      assert.equal(limited.body.error.details.code, 'too_many_sign_in_attempts');
+      assert.match(limited.body.error.details.message, /Too many sign-in attempts/);
+      assert.equal((await attempt(local, other.email, PASSWORD)).status, 200, 'another account is not limited');
+      await local.admin('POST', '/clock/advance', { ms: 60_000 });
+      assert.equal((await attempt(local, account.email, PASSWORD)).status, 200);
+    } finally {
+      await local.stop();
+    }
+  });
+
+  it('counts attempts for an address without an account alike', async () => {
+    const local = await startInstance({ args: ['--sign-in-attempts', '1'] });
+    try {
+      const email = `nobody-${Date.now()}@example.com`;
+      assert.equal((await attempt(local, email, PASSWORD)).status, 401);
+      assert.equal((await attempt(local, email, PASSWORD)).status, 429);
+    } finally {
+      await local.stop();
+    }
+  });
+});

@@ -1,4 +1,6 @@
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { startInstance, type Instance } from '../test-support/instance.js';
 import {
@@ -174,5 +176,17 @@ describe('request expiry', () => {
     } finally {
       await local.stop();
     }
+  });
+});
+
+describe('expiry without a request', () => {
+  it('marks a pending request expired in the saved state when time passes, though nobody asks', async () => {
+    const local = await startInstance();
+    const pair = await newPair(local);
+    const request = await createRequest(local, pair);
+    await local.admin('POST', '/clock/advance', { ms: 120_000 });
+    await local.stop();
+    const saved = JSON.parse(readFileSync(join(local.dataDir, 'state.json'), 'utf8'));
+    assert.equal(saved.requests.find((candidate: { id: string }) => candidate.id === request.request_id).status, 'expired');
   });
 });

@@ -279,3 +279,88 @@ describe('bad frames', () => {
     assert.match(reply.payload.message, /ticket and type, in this order/);
   });
 });
+
+describe('only the service speaks for the service', () => {
+  for (const type of ['error', 'permission_update']) {
+    it(`refuses a ${type} sent by a peer instead of relaying it`, async () => {
+      const live = await liveSession();
+      const payload = type === 'error' ? { code: 'peer_offline' } : { granted_permissions: ['screen_view', 'remote_input'] };
+      live.controllerSocket.send(relayed(type, live.sessionId, payload));
+      const reply = await live.controllerSocket.next();
+      assert.equal(reply.type, 'error');
+      assert.equal(reply.payload.code, 'message_not_allowed');
+      await assertNothingArrives(live.hostSocket);
+      live.hostSocket.close();
+      live.controllerSocket.close();
+    });
+  }
+
+  it('changes the session grants when the service sends a permission_update', async () => {
+    const live = await liveSession();
+    const update = { type: 'permission_update', session_id: live.sessionId, payload: { granted_permissions: ['screen_view'] } };
+    assert.equal((await service.admin('POST', '/signaling/send', { session_id: live.sessionId, role: 'host', message: update })).status, 204);
+    assert.deepEqual(await live.hostSocket.next(), update);
+    const [session] = (await service.call('GET', '/api/v1/remote/sessions', { token: live.host.token })).body;
+    assert.deepEqual(session.granted_permissions, ['screen_view']);
+    const ticket = await remote(service, 'POST', `sessions/${live.sessionId}/signaling-ticket`, live.controller);
+    assert.deepEqual(ticket.body.granted_permissions, ['screen_view']);
+    live.hostSocket.close();
+    live.controllerSocket.close();
+  });
+
+  it('refuses a permission_update through the admin port that names unknown or repeated grants', async () => {
+    const live = await liveSession();
+    for (const granted of [['screen_view', 'screen_view'], ['root'], 'screen_view']) {
+      const update = { type: 'permission_update', session_id: live.sessionId, payload: { granted_permissions: granted } };
+      const answer = await service.admin('POST', '/signaling/send', { session_id: live.sessionId, role: 'host', message: update });
+      assert.equal(answer.status, 400, JSON.stringify(granted));
+    }
+    const [session] = (await service.call('GET', '/api/v1/remote/sessions', { token: live.host.token })).body;
+    assert.deepEqual(session.granted_permissions, ['screen_view', 'remote_input']);
+    await assertNothingArrives(live.hostSocket);
+    live.hostSocket.close();
+    live.controllerSocket.close();
+  });
+});
+
+describe('abandoned sessions', () => {
+  // Each case on its own service, since it moves the clock.
+  const sessionsOf = (s: Instance, device: Device) => s.call('GET', '/api/v1/remote/sessions', { token: device.token });
+
+  it('end once neither side has been there for the presence window, and say so', async () => {
+    const local = await startInstance();
+    try {
+      const { host, sessionId } = await approvedSession(local);
+      await local.admin('POST', '/clock/advance', { ms: 59_000 });
+      assert.equal((await sessionsOf(local, host)).body[0].status, 'authorizing');
+      await local.admin('POST', '/clock/advance', { ms: 1_000 });
+      const [session] = (await sessionsOf(local, host)).body;
+      assert.equal(session.status, 'ended');
+      assert.equal(session.end_reason, 'network_timeout');
+      assert.ok(session.ended_at);
+      const late = await remote(local, 'POST', `sessions/${sessionId}/signaling-ticket`, host);
+      assert.equal(late.status, 409);
+    } finally {
+      await local.stop();
+    }
+  });
+
+  it('stay open while one side holds its connection, and end a window after the last side left', async () => {
+    const local = await startInstance();
+    try {
+      const localCa = readFileSync(local.caFile);
+      const { host, sessionId } = await approvedSession(local);
+      const socket = await authenticated(local, localCa, await ticketFor(local, sessionId, host));
+      await local.admin('POST', '/clock/advance', { ms: 120_000 });
+      assert.equal((await sessionsOf(local, host)).body[0].status, 'connecting');
+      socket.close();
+      await socket.closed;
+      await local.admin('POST', '/clock/advance', { ms: 30_000 });
+      assert.equal((await sessionsOf(local, host)).body[0].status, 'connecting');
+      await local.admin('POST', '/clock/advance', { ms: 30_000 });
+      assert.equal((await sessionsOf(local, host)).body[0].status, 'ended');
+    } finally {
+      await local.stop();
+    }
+  });
+});

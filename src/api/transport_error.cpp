@@ -14,7 +14,8 @@ AppError map_http_client_error(HttpClientError error) {
     case HttpFailure::builder:
       return AppError::network("builder error");
     case HttpFailure::send:
-      return AppError::network(with_url("error sending request", error.url));
+      // "network" lets the screens that read only the text tell an unreachable service.
+      return AppError::network(with_url("network error sending request", error.url));
     case HttpFailure::redirect:
       return AppError::network(with_url("error following redirect", error.url));
     case HttpFailure::body:

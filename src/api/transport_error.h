@@ -6,7 +6,7 @@
 
 namespace brenvoly {
 
-// network ("builder error", "error sending request for url (...)", "error following redirect
+// network ("builder error", "network error sending request for url (...)", "error following redirect
 // for url (...)"), or invalid_response ("error decoding response body") for a body failure.
 AppError map_http_client_error(HttpClientError error);
 

@@ -96,12 +96,15 @@ Decoded decode(ArgumentType type, const nlohmann::json& value) {
       if (!settings) return unexpected(std::move(settings).error());
       return ArgumentValue(std::move(*settings));
     }
+    case ArgumentType::connection_request: {
+      auto request = read_connection_request_value(value);
+      if (!request) return unexpected(std::move(request).error());
+      return ArgumentValue(std::move(*request));
+    }
     case ArgumentType::signaling_message:
       return decode_record_object("signaling message", value);
     case ArgumentType::control_event:
       return decode_record_object("control event", value);
-    case ArgumentType::connection_request:
-      return decode_record_object("connection request", value);
   }
   return mismatch("a known argument type", value);
 }

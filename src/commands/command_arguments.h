@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "connection/connection_request.h"
 #include "lib/expected.h"
 #include "settings/remote_settings.h"
 
@@ -27,10 +28,10 @@ enum class ArgumentType {
   text_list,
   json_value,  // any JSON, taken unchanged; the key itself is required
   remote_settings,
+  connection_request,
   // Records whose readers come with their subsystems; until then any JSON object passes.
   signaling_message,
   control_event,
-  connection_request,
 };
 
 struct ArgumentSpec {
@@ -41,7 +42,7 @@ struct ArgumentSpec {
 // The records still pending their readers are kept as their JSON object.
 using ArgumentValue =
     std::variant<std::string, std::optional<std::string>, bool, std::uint32_t, std::optional<std::uint32_t>,
-                 std::vector<std::string>, nlohmann::json, RemoteSettings>;
+                 std::vector<std::string>, nlohmann::json, RemoteSettings, ConnectionRequest>;
 
 class CommandArguments {
  public:

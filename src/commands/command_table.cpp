@@ -2,10 +2,15 @@
 
 #include <algorithm>
 
+#include "commands/access_code_commands.h"
 #include "commands/account_commands.h"
+#include "commands/connection_check_commands.h"
+#include "commands/connection_request_commands.h"
 #include "commands/live_session_commands.h"
 #include "commands/recovery_commands.h"
 #include "commands/remote_access_commands.h"
+#include "commands/remote_device_commands.h"
+#include "commands/remote_session_commands.h"
 #include "commands/shell_commands.h"
 
 namespace brenvoly {
@@ -56,32 +61,40 @@ const std::vector<CommandEntry>& all_commands() {
       {"desktop_monitors", async, {}},
       {"desktop_capture_start", async, {{"sessionId", text}, {"monitorId", text}, {"targetFps", optional_u32}}},
       {"desktop_control_input", async, {{"sessionId", text}, {"event", control_event}}},
-      {"remote_devices", async, {}},
-      {"remote_lookup", async, {{"publicDeviceId", text}}},
-      {"remote_heartbeat", async, {}},
-      {"remote_passcode_status", async, {}},
-      {"remote_passcode_generate", async, {{"refresh", flag}}},
-      {"remote_passcode_revoke", async, {}},
-      {"remote_requests", async, {{"incoming", flag}}},
+      {"remote_devices", async, {}, nullptr, remote_devices_command},
+      {"remote_lookup", async, {{"publicDeviceId", text}}, nullptr, remote_lookup_command},
+      {"remote_heartbeat", async, {}, nullptr, remote_heartbeat_command},
+      {"remote_passcode_status", async, {}, nullptr, remote_passcode_status_command},
+      {"remote_passcode_generate", async, {{"refresh", flag}}, nullptr, remote_passcode_generate_command},
+      {"remote_passcode_revoke", async, {}, nullptr, remote_passcode_revoke_command},
+      {"remote_requests", async, {{"incoming", flag}}, nullptr, remote_requests_command},
       {"remote_request_create",
        async,
        {{"targetPublicDeviceId", text},
         {"passcode", text},
         {"requestedMode", text},
-        {"requestedPermissions", text_list}}},
+        {"requestedPermissions", text_list}},
+       nullptr,
+       remote_request_create_command},
       {"remote_request_approve",
        async,
        {{"requestId", text},
         {"grantedPermissions", text_list},
         {"assessmentMode", optional_text},
-        {"studentConsent", flag}}},
-      {"remote_request_action", async, {{"requestId", text}, {"action", text}}},
-      {"remote_sessions", async, {}},
-      {"remote_session_disconnect", async, {{"sessionId", text}, {"endReason", text}}},
-      {"remote_sessions_revoke_all", async, {}},
-      {"request_connection", async, {{"request", connection_request}}},
-      {"cancel_connection_request", async, {}},
-      {"connection_snapshot", async, {}},
+        {"studentConsent", flag}},
+       nullptr,
+       remote_request_approve_command},
+      {"remote_request_action", async, {{"requestId", text}, {"action", text}}, nullptr, remote_request_action_command},
+      {"remote_sessions", async, {}, nullptr, remote_sessions_command},
+      {"remote_session_disconnect",
+       async,
+       {{"sessionId", text}, {"endReason", text}},
+       nullptr,
+       remote_session_disconnect_command},
+      {"remote_sessions_revoke_all", async, {}, nullptr, remote_sessions_revoke_all_command},
+      {"request_connection", async, {{"request", connection_request}}, nullptr, request_connection_command},
+      {"cancel_connection_request", async, {}, nullptr, cancel_connection_request_command},
+      {"connection_snapshot", async, {}, nullptr, connection_snapshot_command},
   };
   return commands;
 }

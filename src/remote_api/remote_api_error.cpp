@@ -1,6 +1,7 @@
 #include "remote_api/remote_api_error.h"
 
 #include <initializer_list>
+#include <string>
 #include <nlohmann/json.hpp>
 
 #include "json/decode_value.h"
@@ -19,6 +20,12 @@ const std::string* first_string_at(const Json& body, std::initializer_list<const
   return nullptr;
 }
 
+// The front end tells a refusal and a rate limit by their status, since the service's codes
+// for them vary; the message names the status for these two.
+std::string status_note(std::uint16_t status) {
+  return status == 403 || status == 429 ? " (HTTP " + std::to_string(status) + ")" : "";
+}
+
 }  // namespace
 
 AppError map_remote_api_error(std::uint16_t status, std::string body_text) {
@@ -27,7 +34,7 @@ AppError map_remote_api_error(std::uint16_t status, std::string body_text) {
   const std::string* code = first_string_at(body, {"/error/details/code", "/detail/code", "/error/type"});
   const std::string* message = first_string_at(body, {"/error/details/message", "/error/message"});
   return AppError::remote_api((code != nullptr ? *code : "remote_api_error") + ": " +
-                              (message != nullptr ? *message : "Remote service request failed"));
+                              (message != nullptr ? *message : "Remote service request failed") + status_note(status));
 }
 
 bool is_device_recovery_unavailable(std::uint16_t status, const Json* body) {

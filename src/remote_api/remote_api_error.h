@@ -10,7 +10,8 @@
 namespace brenvoly {
 
 // session_expired for 401 (the body unread); otherwise remote_api with "<code>: <message>",
-// "remote_api_error" and "Remote service request failed" standing in for what the body lacks.
+// "remote_api_error" and "Remote service request failed" standing in for what the body lacks;
+// for 403 and 429 the message ends in " (HTTP <status>)".
 AppError map_remote_api_error(std::uint16_t status, std::string body_text);
 
 // True for a 404 whose parsed body (null when the body is not JSON) carries the code

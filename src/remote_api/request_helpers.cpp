@@ -41,17 +41,24 @@ Json device_recovery_body(const DeviceRecoveryRequest& request) {
   return body;
 }
 
-expected<std::string, AppError> send_remote_exchange(HttpClient& client, HttpMethod method, std::string_view path,
-                                                     std::string_view access_token, const Json* body) {
+expected<HttpResponse, AppError> send_remote_call(HttpClient& client, HttpMethod method, std::string_view path,
+                                                  std::string_view access_token, const Json* body) {
   HttpRequest request{method, remote_api_url(path), std::string(access_token), {}, std::nullopt};
   if (body != nullptr) request.body = HttpBody{"application/json", body->dump(-1, ' ', false, Json::error_handler_t::replace)};
   auto response = client.send(request);
   if (!response) return unexpected(map_http_client_error(std::move(response).error()));
-  if (is_success_status(response->status)) {
-    if (!response->body) return unexpected(map_http_client_error(std::move(response->body).error()));
-    return std::move(*response->body);
+  if (!is_success_status(response->status)) {
+    return unexpected(map_remote_api_error(response->status, error_body_text(*response)));
   }
-  return unexpected(map_remote_api_error(response->status, error_body_text(*response)));
+  return std::move(*response);
+}
+
+expected<std::string, AppError> send_remote_exchange(HttpClient& client, HttpMethod method, std::string_view path,
+                                                     std::string_view access_token, const Json* body) {
+  auto response = send_remote_call(client, method, path, access_token, body);
+  if (!response) return unexpected(std::move(response).error());
+  if (!response->body) return unexpected(map_http_client_error(std::move(response->body).error()));
+  return std::move(*response->body);
 }
 
 expected<PasscodeStatusOut, AppError> fetch_passcode_status(HttpClient& client, std::string_view access_token,

@@ -3,11 +3,13 @@
 // the request bodies several commands share, and the two calls they share. Every function that
 // sends blocks until the answer has been read: run it on the blocking pool.
 
+#include <concepts>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "api/app_error.h"
 #include "api/http_client.h"
@@ -41,23 +43,43 @@ struct DeviceRecoveryRequest {
 
 nlohmann::json device_recovery_body(const DeviceRecoveryRequest& request);
 
-// Sends the request and gives the body of a 2xx answer. A transport failure maps by the HTTP
-// client's failure, a 2xx body that cannot be read is invalid_response, and any other status is
-// map_remote_api_error of the status and the body text.
+// Sends the request: a transport failure maps by the HTTP client's failure and a status outside
+// 2xx is map_remote_api_error of the status and the body text. A 2xx answer is given with its
+// body as the client read it, unchecked.
+expected<HttpResponse, AppError> send_remote_call(HttpClient& client, HttpMethod method, std::string_view path,
+                                                  std::string_view access_token, const nlohmann::json* body = nullptr);
+
+// send_remote_call, then the body of the 2xx answer; a body that could not be read is the
+// client's failure.
 expected<std::string, AppError> send_remote_exchange(HttpClient& client, HttpMethod method, std::string_view path,
                                                      std::string_view access_token,
                                                      const nlohmann::json* body = nullptr);
 
-// send_remote_exchange, then the 2xx body decoded as the record ("error decoding response body"
+// What a 2xx answer decodes into: one record, or a JSON array of records.
+template <class T>
+concept remote_answer = json::described_record<T> || (requires { typename T::value_type; } &&
+                                                       std::same_as<T, std::vector<typename T::value_type>> &&
+                                                       json::described_record<typename T::value_type>);
+
+template <remote_answer Answer>
+expected<Answer, std::string> decode_remote_answer(std::string_view text) {
+  if constexpr (json::described_record<Answer>) {
+    return json::decode_record<Answer>(text);
+  } else {
+    return json::decode_list<typename Answer::value_type>(text);
+  }
+}
+
+// send_remote_exchange, then the 2xx body decoded as the answer ("error decoding response body"
 // when it does not decode).
-template <json::described_record Record>
-expected<Record, AppError> send_remote_request(HttpClient& client, HttpMethod method, std::string_view path,
+template <remote_answer Answer>
+expected<Answer, AppError> send_remote_request(HttpClient& client, HttpMethod method, std::string_view path,
                                                std::string_view access_token, const nlohmann::json* body = nullptr) {
   auto text = send_remote_exchange(client, method, path, access_token, body);
   if (!text) return unexpected(std::move(text).error());
-  auto record = json::decode_record<Record>(*text);
-  if (!record) return unexpected(map_http_client_error({HttpFailure::body, {}, std::move(record).error()}));
-  return std::move(*record);
+  auto answer = decode_remote_answer<Answer>(*text);
+  if (!answer) return unexpected(map_http_client_error({HttpFailure::body, {}, std::move(answer).error()}));
+  return std::move(*answer);
 }
 
 // POST passcodes/status with the device-proof body.

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "account/fake_service.h"
+#include "support/fake_service.h"
 #include "api/app_error.h"
 #include "auth/auth_state.h"
 #include "commands/answer_recorder.h"

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "account/fake_service.h"
+#include "support/fake_service.h"
 #include "api/service_endpoint.h"
 #include "lib/build_config.h"
 #include "remote_api/remote_client.h"
@@ -94,7 +94,7 @@ TEST_F(RemoteRequest, NoAnswerIsANetworkFailureNamingTheUrl) {
   const auto outcome = fetch_passcode_status(client, "t", proof);
   ASSERT_FALSE(outcome.has_value());
   EXPECT_EQ(outcome.error().kind(), AppErrorKind::network);
-  EXPECT_EQ(outcome.error().message(), "error sending request for url (" + remote_api_url("passcodes/status") + ")");
+  EXPECT_EQ(outcome.error().message(), "network error sending request for url (" + remote_api_url("passcodes/status") + ")");
 }
 
 TEST_F(RemoteRequest, HeartbeatOfAnIdentifierThatIsNoPathSegmentSendsNothing) {

@@ -30,7 +30,7 @@ std::optional<AppError> failure_of(expected<HttpResponse, HttpClientError> outco
 }
 
 AppError send_failure(const std::string& url) {
-  return AppError::network("error sending request for url (" + url + ")");
+  return AppError::network("network error sending request for url (" + url + ")");
 }
 
 class HttpClientTest : public ::testing::Test {

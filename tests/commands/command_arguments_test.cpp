@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"ConnectionRequestNull",
                     Type::connection_request,
                     {{"value", nullptr}},
-                    "expected a connection request object, found null"}),
+                    "invalid type: null, expected struct ConnectionRequest"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(ArgumentSettings, AreReadByTheSettingsRules) {

@@ -78,6 +78,9 @@ export async function startService(dataDir) {
     appEnv: { HTTPS_PROXY: `http://127.0.0.1:${tunnel.address().port}` },
     addFault: (fault) => admin("POST", "/faults", fault),
     clearFaults: () => admin("DELETE", "/faults"),
+    // The requests the stand-in saw: {method, path, status, error_code}, oldest first.
+    requests: () => admin("GET", "/requests"),
+    forgetRequests: () => admin("DELETE", "/requests"),
     async stop() {
       tunnel.close();
       await stopProcess(service);

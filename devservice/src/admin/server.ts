@@ -1,14 +1,19 @@
 import { createServer, type IncomingMessage, type Server, type ServerResponse } from 'node:http';
+import { applyExpiry } from '../api/lifecycle.js';
 import { isoTime } from '../clock.js';
 import type { Core } from '../core.js';
 import { ServiceError } from '../errors.js';
 import { readBody } from '../http/body.js';
+import { PERMISSIONS } from '../policy.js';
+import { parseMessage } from '../signaling/frames.js';
 import type { SignalingRelay } from '../signaling/relay.js';
+import type { StateStore } from '../store.js';
 import type { PeerRole } from '../state.js';
 import type { FaultSpec, FaultTable, RequestLog } from './faults.js';
 
 export interface AdminDependencies {
   core: Core;
+  store: StateStore;
   faults: FaultTable;
   log: RequestLog;
   relay: SignalingRelay;
@@ -60,6 +65,18 @@ function faultSpec(body: Body): FaultSpec {
   return spec;
 }
 
+// A permission update changes the session's grants, so it must name known, distinct ones.
+function checkPermissionUpdate(text: string): void {
+  const message = parseMessage(text);
+  if (message?.type !== 'permission_update') return;
+  const granted = (message.payload as { granted_permissions?: unknown } | null)?.granted_permissions;
+  const valid =
+    Array.isArray(granted) &&
+    granted.every((permission) => (PERMISSIONS as readonly unknown[]).includes(permission)) &&
+    new Set(granted).size === granted.length;
+  if (!valid) throw badInput(`a permission_update names distinct granted_permissions from: ${PERMISSIONS.join(', ')}`);
+}
+
 function notConnected(): { status: number; body: unknown } {
   return { status: 404, body: { error: 'that side of the session is not connected' } };
 }
@@ -82,12 +99,16 @@ export function adminRoutes(deps: AdminDependencies): Record<string, AdminHandle
     'POST /clock/advance': (body) => {
       const ms = optionalNumber(body, 'ms', 0, Number.MAX_SAFE_INTEGER);
       if (ms === null) throw badInput('ms is required');
-      return { status: 200, body: { now: isoTime(deps.core.clock.advance(ms)) } };
+      const now = deps.core.clock.advance(ms);
+      // Time passing is what expires requests and ends abandoned sessions.
+      if (applyExpiry(deps.core, now)) deps.store.changed();
+      return { status: 200, body: { now: isoTime(now) } };
     },
     'POST /signaling/send': (body) => {
       const message = body.message;
       if (message === undefined) throw badInput('message is required');
       const text = typeof message === 'string' ? message : JSON.stringify(message);
+      checkPermissionUpdate(text);
       return deps.relay.inject(requiredText(body, 'session_id'), role(body), text) ? { status: 204 } : notConnected();
     },
     'POST /signaling/close': (body) => {

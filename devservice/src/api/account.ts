@@ -1,5 +1,5 @@
 import type { Core } from '../core.js';
-import { conflict, unauthorized, validationFailed } from '../errors.js';
+import { conflict, tooManyRequests, unauthorized, validationFailed } from '../errors.js';
 import { text } from '../http/fields.js';
 import { ascendingJson, created, noContent, ok, type Route } from '../http/route.js';
 import { POLICY } from '../policy.js';
@@ -75,6 +75,18 @@ function endTokenFamily(core: Core, familyId: string): void {
   core.state.accessTokens = core.state.accessTokens.filter((token) => token.familyId !== familyId);
 }
 
+// Counts this attempt against the account (known or not, so the answer tells nothing about
+// which addresses exist); past the limit the attempt is refused before the password is checked.
+function countSignInAttempt(core: Core, email: string, now: number): void {
+  const recent = (core.signInAttempts.get(email) ?? []).filter((at) => now - at < POLICY.signInWindowMs);
+  if (recent.length >= core.signInAttemptLimit) {
+    core.signInAttempts.set(email, recent);
+    throw tooManyRequests('too_many_sign_in_attempts', 'Too many sign-in attempts for this account. Wait a minute and try again.');
+  }
+  recent.push(now);
+  core.signInAttempts.set(email, recent);
+}
+
 const invalidRefreshToken = () => unauthorized('invalid_refresh_token', 'The refresh token is not valid.');
 
 export const accountRoutes: Route[] = [
@@ -111,6 +123,7 @@ export const accountRoutes: Route[] = [
     body: { kind: 'form', fields: [text('username'), text('password')] },
     async handle({ core, fields, now }) {
       const email = (fields.username as string).toLowerCase();
+      countSignInAttempt(core, email, now);
       const account = core.state.accounts.find((candidate) => candidate.email === email);
       const passwordMatches = await verifyPassword(fields.password as string, account?.passwordHash ?? (await decoyHash));
       if (!account || !passwordMatches) throw unauthorized('invalid_credentials', 'The email or password is incorrect.');

@@ -1,13 +1,49 @@
 // What happens to requests, sessions, tickets and access codes as time passes
 // or a device is cleaned up. Shared by the request, session and recovery routes.
 import type { Core } from '../core.js';
+import { POLICY } from '../policy.js';
 import type { Device, PeerRole, RemoteSession } from '../state.js';
 import { isOpen } from './records.js';
 
-export function expireRequests(core: Core, now: number): void {
+// Returns whether any request expired.
+export function expireRequests(core: Core, now: number): boolean {
+  let changed = false;
   for (const request of core.state.requests) {
-    if (request.status === 'pending' && request.expiresAt <= now) request.status = 'expired';
+    if (request.status === 'pending' && request.expiresAt <= now) {
+      request.status = 'expired';
+      changed = true;
+    }
   }
+  return changed;
+}
+
+// A session nobody holds a signalling connection to, with no sign of either side for the
+// presence window (since its approval, or since the last side left), is over; without this
+// a session whose sides never connected would stay authorizing for ever.
+function endAbandonedSessions(core: Core, now: number): boolean {
+  let changed = false;
+  for (const session of core.state.sessions) {
+    if (!isOpen(session) || core.hasSignalingPeers(session.id)) continue;
+    const lastSign = session.lastActivityAt ?? session.createdAt;
+    if (now - lastSign < POLICY.presenceWindowMs) continue;
+    endSession(core, session, 'network_timeout', now);
+    changed = true;
+  }
+  return changed;
+}
+
+function forgetOldSignInAttempts(core: Core, now: number): void {
+  for (const [email, attempts] of core.signInAttempts) {
+    if (attempts.every((at) => now - at >= POLICY.signInWindowMs)) core.signInAttempts.delete(email);
+  }
+}
+
+// What time alone changes; applied before every request and now and then while idle.
+// Returns whether anything of the saved state changed.
+export function applyExpiry(core: Core, now: number): boolean {
+  forgetOldSignInAttempts(core, now);
+  const expired = expireRequests(core, now);
+  return endAbandonedSessions(core, now) || expired;
 }
 
 export function roleIn(session: RemoteSession, deviceId: string): PeerRole | null {

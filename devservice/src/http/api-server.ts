@@ -2,6 +2,7 @@ import type { IncomingMessage, ServerResponse } from 'node:http';
 import { setTimeout as sleep } from 'node:timers/promises';
 import type { Fault, FaultTable, RequestLog } from '../admin/faults.js';
 import { authenticateBearer } from '../api/identity.js';
+import { applyExpiry } from '../api/lifecycle.js';
 import type { Core } from '../core.js';
 import { errorBody, ServiceError, wireRuleBroken } from '../errors.js';
 import type { StateStore } from '../store.js';
@@ -79,6 +80,7 @@ async function answer(deps: ApiDependencies, request: IncomingMessage, route: Ro
   }
   const parsed = parseBody(route, body.toString('utf8'), deps.strict);
   const now = deps.core.clock.now();
+  applyExpiry(deps.core, now);
   const account = route.auth === 'bearer' ? authenticateBearer(deps.core, request.headers.authorization, now) : null;
   const fields: Fields = route.body.kind === 'none' ? {} : readFields(parsed, route.body.fields);
   return route.handle({ core: deps.core, now, params, fields, account });

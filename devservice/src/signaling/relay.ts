@@ -3,6 +3,7 @@ import type { Duplex } from 'node:stream';
 import { WebSocketServer, type RawData, type WebSocket } from 'ws';
 import type { Core } from '../core.js';
 import { errorBody } from '../errors.js';
+import { applyExpiry } from '../api/lifecycle.js';
 import { isOpen } from '../api/records.js';
 import { POLICY } from '../policy.js';
 import { digest } from '../secrets.js';
@@ -27,6 +28,9 @@ interface Peer {
 }
 
 type SessionPeers = Partial<Record<PeerRole, Peer>>;
+
+// Types a peer may not send: they would reach the other side as if the service had said so.
+const SERVICE_ONLY_TYPES = new Set(['error', 'permission_update']);
 
 const otherRole = (role: PeerRole): PeerRole => (role === 'host' ? 'controller' : 'host');
 
@@ -55,6 +59,7 @@ export class SignalingRelay {
     private readonly strict: boolean,
   ) {
     core.events.on('sessionEnded', (sessionId, reason) => this.endSession(sessionId, reason));
+    core.hasSignalingPeers = (sessionId) => this.sessions.has(sessionId);
   }
 
   upgrade(request: IncomingMessage, socket: Duplex, head: Buffer): void {
@@ -67,11 +72,17 @@ export class SignalingRelay {
     this.server.handleUpgrade(request, socket, head, (ws) => this.awaitAuthentication(ws));
   }
 
-  // Sends a message the service makes up itself (tests inject errors and
-  // permission updates); false when that side is not connected.
+  // Sends a message the service makes up itself (tests inject errors and permission
+  // updates); false when that side is not connected. A permission update is the service
+  // changing the session's grants: the session record and later tickets carry them.
   inject(sessionId: string, role: PeerRole, text: string): boolean {
     const peer = this.sessions.get(sessionId)?.[role];
     if (!peer) return false;
+    const message = parseMessage(text);
+    if (message?.type === 'permission_update') {
+      peer.session.grantedPermissions = grantsOf(message);
+      this.store.changed();
+    }
     peer.socket.send(text);
     return true;
   }
@@ -123,6 +134,7 @@ export class SignalingRelay {
       return;
     }
     const now = this.core.clock.now();
+    applyExpiry(this.core, now);
     const presented = digest(request.ticket);
     const ticket = this.core.state.tickets.find((candidate) => candidate.digest === presented);
     if (!ticket || ticket.expiresAt <= now) {
@@ -171,6 +183,11 @@ export class SignalingRelay {
       sendMessage(socket, errorMessage(session.id, 'session_mismatch', 'This connection belongs to another session.'));
       return;
     }
+    // Only the service speaks for the service.
+    if (SERVICE_ONLY_TYPES.has(message.type)) {
+      sendMessage(socket, errorMessage(session.id, 'message_not_allowed', `Only the service sends ${message.type} messages.`));
+      return;
+    }
     session.lastActivityAt = this.core.clock.now();
     if (message.type === 'heartbeat') return;
     const partner = this.sessions.get(session.id)?.[otherRole(role)];
@@ -217,6 +234,11 @@ export class SignalingRelay {
     session.lastActivityAt = now;
     this.store.changed();
   }
+}
+
+// The grants a permission update names; the admin port checked them before.
+function grantsOf(message: SignalingMessage): string[] {
+  return (message.payload as { granted_permissions: string[] }).granted_permissions;
 }
 
 function upgradeProblem(request: IncomingMessage): string | null {

@@ -97,3 +97,63 @@ export const AlertTriangleIcon = lineIcon(
     <path d="M12 9v4M12 17h.01" />
   </>,
 );
+export const CheckIcon = lineIcon(<path d="M20 6 9 17l-5-5" />);
+export const CircleCheckIcon = lineIcon(
+  <>
+    <circle cx="12" cy="12" r="10" />
+    <path d="m9 12 2 2 4-4" />
+  </>,
+);
+export const CloseIcon = lineIcon(<path d="M18 6 6 18M6 6l12 12" />);
+export const CopyIcon = lineIcon(
+  <>
+    <rect x="9" y="9" width="13" height="13" rx="2" />
+    <path d="M5 15H4a2 2 0 0 1-2-2V4a2 2 0 0 1 2-2h9a2 2 0 0 1 2 2v1" />
+  </>,
+);
+export const ClipboardIcon = lineIcon(
+  <>
+    <rect x="8" y="2" width="8" height="4" rx="1" />
+    <path d="M16 4h2a2 2 0 0 1 2 2v14a2 2 0 0 1-2 2H6a2 2 0 0 1-2-2V6a2 2 0 0 1 2-2h2" />
+  </>,
+);
+export const SearchIcon = lineIcon(
+  <>
+    <circle cx="11" cy="11" r="7" />
+    <path d="m21 21-4.3-4.3" />
+  </>,
+);
+export const ClockIcon = lineIcon(
+  <>
+    <circle cx="12" cy="12" r="10" />
+    <path d="M12 6v6l4 2" />
+  </>,
+);
+export const WifiIcon = lineIcon(<path d="M5 12.5a10 10 0 0 1 14 0M8.5 16a5 5 0 0 1 7 0M2 9a15 15 0 0 1 20 0M12 20h.01" />);
+export const SlidersIcon = lineIcon(<path d="M4 21v-7M4 10V3M12 21v-9M12 8V3M20 21v-5M20 12V3M1 14h6M9 8h6M17 16h6" />);
+export const GaugeIcon = lineIcon(
+  <>
+    <path d="m12 14 4-4" />
+    <path d="M3.3 19a10 10 0 1 1 17.4 0" />
+  </>,
+);
+export const HelpCircleIcon = lineIcon(
+  <>
+    <circle cx="12" cy="12" r="10" />
+    <path d="M9.1 9a3 3 0 0 1 5.8 1c0 2-3 3-3 3M12 17h.01" />
+  </>,
+);
+export const RotateCcwIcon = lineIcon(
+  <>
+    <path d="M3 12a9 9 0 1 0 9-9 9.8 9.8 0 0 0-6.7 2.7L3 8" />
+    <path d="M3 3v5h5" />
+  </>,
+);
+export const MonitorCogIcon = lineIcon(
+  <>
+    <path d="M12 17v4M8 21h8" />
+    <path d="M11 13H4a2 2 0 0 1-2-2V5a2 2 0 0 1 2-2h16a2 2 0 0 1 2 2v4" />
+    <circle cx="18" cy="15" r="3" />
+    <path d="M18 10.5v1.5M18 18v1.5M22.5 15H21M15 15h-1.5" />
+  </>,
+);

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ class FakeService {
 
   // Every later request to the route gets this answer; unrouted requests get 404.
   void route(const std::string& route, ScriptedResponse response);
+  // Unrouted requests get this answer instead of 404.
+  void answer_all(ScriptedResponse response);
 
   // The requests received, as "<METHOD> <path under /api/v1/>".
   std::vector<std::string> routes() const;
@@ -32,6 +35,7 @@ class FakeService {
   FakeHttpsServer server_;
   mutable std::mutex mutex_;
   std::map<std::string, ScriptedResponse> routes_;
+  std::optional<ScriptedResponse> fallback_;
 };
 
 std::string route_of(const RecordedRequest& request);

@@ -1,4 +1,4 @@
-#include "account/fake_service.h"
+#include "support/fake_service.h"
 
 #include <nlohmann/json.hpp>
 
@@ -12,7 +12,8 @@ FakeService::FakeService() {
   server_.answer_with([this](const RecordedRequest& request) {
     std::lock_guard lock(mutex_);
     const auto found = routes_.find(route_of(request));
-    return found != routes_.end() ? found->second : ScriptedResponse{.status = 404, .body = R"({"detail":"no route"})"};
+    if (found != routes_.end()) return found->second;
+    return fallback_.value_or(ScriptedResponse{.status = 404, .body = R"({"detail":"no route"})"});
   });
   override_service_endpoint(ServiceEndpoint{server_.url("/api/v1"), client_options_trusting(server_)});
 }
@@ -22,6 +23,11 @@ FakeService::~FakeService() { override_service_endpoint(std::nullopt); }
 void FakeService::route(const std::string& route, ScriptedResponse response) {
   std::lock_guard lock(mutex_);
   routes_[route] = std::move(response);
+}
+
+void FakeService::answer_all(ScriptedResponse response) {
+  std::lock_guard lock(mutex_);
+  fallback_ = std::move(response);
 }
 
 std::vector<std::string> FakeService::routes() const {
