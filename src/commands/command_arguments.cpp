@@ -96,8 +96,11 @@ Decoded decode(ArgumentType type, const nlohmann::json& value) {
       if (!settings) return unexpected(std::move(settings).error());
       return ArgumentValue(std::move(*settings));
     }
-    case ArgumentType::signaling_message:
-      return decode_record_object("signaling message", value);
+    case ArgumentType::signaling_message: {
+      auto message = read_signaling_message_arg(value);
+      if (!message) return unexpected(std::move(message).error());
+      return ArgumentValue(std::move(*message));
+    }
     case ArgumentType::control_event:
       return decode_record_object("control event", value);
     case ArgumentType::connection_request:

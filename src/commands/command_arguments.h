@@ -15,6 +15,7 @@
 
 #include "lib/expected.h"
 #include "settings/remote_settings.h"
+#include "signaling/signaling_message.h"
 
 namespace brenvoly {
 
@@ -27,8 +28,8 @@ enum class ArgumentType {
   text_list,
   json_value,  // any JSON, taken unchanged; the key itself is required
   remote_settings,
+  signaling_message,  // object or array form, read by read_signaling_message_arg
   // Records whose readers come with their subsystems; until then any JSON object passes.
-  signaling_message,
   control_event,
   connection_request,
 };
@@ -41,7 +42,8 @@ struct ArgumentSpec {
 // The records still pending their readers are kept as their JSON object.
 using ArgumentValue =
     std::variant<std::string, std::optional<std::string>, bool, std::uint32_t, std::optional<std::uint32_t>,
-                 std::vector<std::string>, nlohmann::json, RemoteSettings>;
+                 std::vector<std::string>, nlohmann::json, RemoteSettings,
+                 SignalingMessage>;
 
 class CommandArguments {
  public:
