@@ -13,8 +13,9 @@ namespace brenvoly {
 
 Task<CommandAnswer> remote_signaling_start_command(AppHandle& app, CommandArguments arguments) {
   ManagedStates& states = app.states();
+  const std::string& session_id = arguments.get<std::string>("sessionId");
   const auto session = co_await start_signaling(app.runtime(), app.credential_store(), states.auth, states.connection,
-                                                states.signaling, arguments.get<std::string>("sessionId"));
+                                                states.signaling, session_id);
   if (!session) co_return app_error_failure(session.error());
   co_return serialize_signaling_session(*session);
 }
@@ -34,7 +35,8 @@ Task<CommandAnswer> remote_signaling_send_command(AppHandle& app, CommandArgumen
   if (serialize_signaling_message(message).size() > limits.max_message_bytes) {
     co_return app_error_failure(AppError::invalid_connection_request("signaling message too large"));
   }
-  switch (co_await signaling.active->outbound.send(std::move(message), limits.send_room_wait)) {
+  const auto outcome = co_await signaling.active->outbound.send(std::move(message), limits.send_room_wait);
+  switch (outcome) {
     case SignalingLink::SendOutcome::queued:
       co_return null_answer();
     case SignalingLink::SendOutcome::timed_out:

@@ -76,7 +76,8 @@ Task<expected<SignalingSession, AppError>> start_signaling(Runtime& runtime, Cre
   const std::uint64_t generation = signaling.stop_generation.load();
   auto ticket = co_await obtain_signaling_ticket(runtime, credentials, auth, connection, signaling, session_id);
   if (!ticket) co_return unexpected(std::move(ticket).error());
-  co_return co_await connect_signaling(signaling, session_id, std::move(*ticket), generation);
+  auto session = co_await connect_signaling(signaling, session_id, std::move(*ticket), generation);
+  co_return session;
 }
 
 Task<expected<SignalingSession, AppError>> connect_signaling(SignalingState& signaling, std::string_view session_id,
@@ -89,9 +90,11 @@ Task<expected<SignalingSession, AppError>> connect_signaling(SignalingState& sig
   const SignalingLimits limits = signaling_limits();
   record("websocket_connect_started", session_id, {{"configured_url", endpoint.url}});
 
-  auto opened = co_await open_websocket(co_await boost::asio::this_coro::executor,
-                                        {endpoint.url, trusted_roots_pem(endpoint.extra_trust_pem),
-                                         limits.max_message_bytes});
+  // Arguments are built before each co_await: GCC 12 mishandles temporaries inside a co_await
+  // expression.
+  const boost::asio::any_io_executor executor = co_await boost::asio::this_coro::executor;
+  WebSocketOptions options{endpoint.url, trusted_roots_pem(endpoint.extra_trust_pem), limits.max_message_bytes};
+  auto opened = co_await open_websocket(executor, std::move(options));
   if (!opened) co_return unexpected(AppError::remote_api("signaling connection failed"));
   const std::shared_ptr<WebSocketConnection> connection = std::move(*opened);
   // Every failure below drops the connection without a close frame or a goodbye.
@@ -106,9 +109,9 @@ Task<expected<SignalingSession, AppError>> connect_signaling(SignalingState& sig
   record("SIGNALING_SOCKET_OPEN", session_id);
   trace("REMOTE_TRACE SIGNALING_SOCKET_OPENED\n");
 
-  if (!co_await connection->write_text(authenticate_message_text(ticket.ticket), limits.write_timeout)) {
-    co_return unexpected(AppError::remote_api("signaling authentication failed"));
-  }
+  std::string authenticate = authenticate_message_text(ticket.ticket);
+  const auto sent = co_await connection->write_text(std::move(authenticate), limits.write_timeout);
+  if (!sent) co_return unexpected(AppError::remote_api("signaling authentication failed"));
   record("websocket_authentication_sent", session_id);
 
   // Pings and pongs before the reply are answered by the client and skipped; the first message

@@ -141,28 +141,33 @@ Task<void> run_signaling_pump(PumpHandover handover) {
       if (sources[(first + i) % source_count]) chosen = (first + i) % source_count;
     }
     switch (chosen) {
-      case heartbeat_tick:
+      case heartbeat_tick: {
         // Ticks missed while the pump was busy fire back to back.
         next_heartbeat += h.limits.heartbeat_period;
-        running = (co_await h.connection->write_text(heartbeat_message_text(h.bound_session_id),
-                                                     h.limits.write_timeout))
-                      .has_value();
+        std::string heartbeat = heartbeat_message_text(h.bound_session_id);
+        const auto written = co_await h.connection->write_text(std::move(heartbeat), h.limits.write_timeout);
+        running = written.has_value();
         break;
+      }
       case outbound_message: {
         auto message = h.link->take_outbound();
         if (!message || !validate_signaling_message(*message, h.bound_session_id)) break;
         std::string text = serialize_signaling_message(*message);
         if (text.size() > h.limits.max_message_bytes) break;
         context->record("signaling_message_send", {{"message_type", message->type}});
-        running = (co_await h.connection->write_text(std::move(text), h.limits.write_timeout)).has_value();
+        const auto written = co_await h.connection->write_text(std::move(text), h.limits.write_timeout);
+        running = written.has_value();
         break;
       }
-      case stop_signal:
+      case stop_signal: {
         context->stopping = true;
-        (void)co_await h.connection->write_text(disconnect_message_text(h.bound_session_id), h.limits.write_timeout);
+        std::string goodbye = disconnect_message_text(h.bound_session_id);
+        const auto written = co_await h.connection->write_text(std::move(goodbye), h.limits.write_timeout);
+        (void)written;  // the close goes ahead whatever became of the goodbye
         co_await h.connection->close(h.limits.close_timeout);
         running = false;
         break;
+      }
       case socket_event:
         running = false;  // the reading side recorded why
         break;

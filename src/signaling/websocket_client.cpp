@@ -82,6 +82,16 @@ void add_trust_anchors(ssl::context& context, std::string_view pem) {
   ERR_clear_error();
 }
 
+// Verification and the protocol floor are set before any stream takes the context: a stream
+// copies them when it is made. The anchors live in the context's store, which streams share, so
+// they can be added later.
+ssl::context client_tls_context() {
+  ssl::context context(ssl::context::tls_client);
+  context.set_verify_mode(ssl::verify_peer);
+  SSL_CTX_set_min_proto_version(context.native_handle(), TLS1_2_VERSION);
+  return context;
+}
+
 bool is_ip_address(const std::string& host) {
   boost::system::error_code error;
   (void)asio::ip::make_address(host, error);
@@ -92,7 +102,7 @@ class BeastConnection final : public WebSocketConnection, public std::enable_sha
  public:
   BeastConnection(const asio::any_io_executor& executor, std::size_t max_message_bytes)
       : strand_(asio::make_strand(executor)),
-        tls_(ssl::context::tls_client),
+        tls_(client_tls_context()),
         ws_(strand_, tls_),
         read_timer_(strand_),
         write_timer_(strand_),
@@ -128,8 +138,6 @@ class BeastConnection final : public WebSocketConnection, public std::enable_sha
     const auto url = parse_wss_url(options.url);
     if (!url) co_return unexpected("invalid signalling URL: " + url.error());
 
-    tls_.set_verify_mode(ssl::verify_peer);
-    SSL_CTX_set_min_proto_version(tls_.native_handle(), TLS1_2_VERSION);
     add_trust_anchors(tls_, options.trust_pem);
 
     tcp::resolver resolver(strand_);
@@ -144,6 +152,7 @@ class BeastConnection final : public WebSocketConnection, public std::enable_sha
     if (!is_ip_address(url->host) && SSL_set_tlsext_host_name(tls_stream.native_handle(), url->host.c_str()) != 1) {
       co_return unexpected(std::string("TLS: server name refused"));
     }
+    tls_stream.set_verify_mode(ssl::verify_peer);
     tls_stream.set_verify_callback(ssl::host_name_verification(url->host));
     const auto [tls_error] = co_await tls_stream.async_handshake(ssl::stream_base::client, as_result);
     if (tls_error) co_return unexpected("TLS: " + tls_error.message());

@@ -116,8 +116,9 @@ TEST_F(SignalingStateTest, AFullQueueMakesTheSendWaitOnlySoLong) {
   // Room made while a send waits lets it through.
   PendingCall waiting(app, "remote_signaling_send", heartbeat);
   std::this_thread::sleep_for(50ms);
-  EXPECT_EQ(pump.take_sent().size(), 64u);
+  const std::size_t taken = pump.take_sent().size();
   EXPECT_EQ(waiting.answer().json, "null");
+  EXPECT_EQ(taken + pump.take_sent().size(), 65u);
   override_signaling_limits(std::nullopt);
 }
 

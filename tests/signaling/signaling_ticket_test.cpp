@@ -50,14 +50,15 @@ TEST_F(SignalingTicket, RecordsTheRawAnswerWithoutSecrets) {
   EXPECT_EQ(details["ice_servers_raw_count"], 1);
   EXPECT_EQ(details["iceServers_raw_count"], 2);
   EXPECT_EQ(details["iceServers"],
-            json::parse(R"([{"credential_present":false,"fields":["urls"],"urls":[],"username_present":false},)"
-                        R"({"credential_present":true,"fields":["credential","urls","username"],"urls":["stun:a"],)"
-                        R"("username_present":false}])"));
+            json::parse(R"([{"fields":["urls"],"urls":[],"username_present":false},)"
+                        R"({"fields":["credential","urls","username"],"urls":["stun:a"],"username_present":false}])"));
+  // The log's own filter drops every member named after a secret: the ticket's and the
+  // credentials' presence flags are handed over but never written.
   EXPECT_FALSE(details.contains("ticket_present"));
   EXPECT_EQ(details["request_url"], service.url("/api/v1/remote/sessions/s-1/signaling-ticket"));
   EXPECT_EQ(last_record("signaling_ticket_deserialized")->at("details"),
-            json::parse(R"({"ice_servers":[{"credential_present":true,"urls":["turn:relay.test"],)"
-                        R"("username_present":true}],"ice_servers_parsed_count":1})"));
+            json::parse(R"({"ice_servers":[{"urls":["turn:relay.test"],"username_present":true}],)"
+                        R"("ice_servers_parsed_count":1})"));
   EXPECT_EQ(last_record("ticket_obtained")->at("details"),
             json::parse(R"({"grants":["screen_view","remote_input"],"ice_server_count":1,"role":"host",)"
                         R"("websocket_path":"/api/v1/remote/signaling"})"));

@@ -20,9 +20,9 @@
 
 namespace brenvoly {
 
-using nlohmann::json;
+using Json = nlohmann::json;
 
-json call_resolved(AppHandle& app, std::string name, json arguments) {
+Json call_resolved(AppHandle& app, std::string name, Json arguments) {
   AnswerRecorder recorder;
   const std::string command = name;
   if (!dispatch_command(app, recorder.call(std::move(name), std::move(arguments)))) {
@@ -31,7 +31,7 @@ json call_resolved(AppHandle& app, std::string name, json arguments) {
   const auto answer = recorder.wait_for_answer(std::chrono::seconds(60));
   if (!answer) throw std::runtime_error(command + " was not answered");
   if (answer->outcome != CommandReply::Outcome::resolved) throw std::runtime_error(command + ": " + answer->json);
-  return json::parse(answer->json);
+  return Json::parse(answer->json);
 }
 
 StandInWorld::StandInWorld(const std::filesystem::path& entry) : service_(entry) {
@@ -46,11 +46,11 @@ StandInWorld::~StandInWorld() { override_service_endpoint(std::nullopt); }
 void StandInWorld::sign_up_and_in(AppHandle& app, const std::string& email) {
   const std::string password = "Str0ng-Passw0rd!";
   call_resolved(app, "auth_signup", {{"firstName", "Ada"}, {"lastName", "Tester"}, {"email", email}, {"password", password}});
-  const json snapshot = call_resolved(app, "auth_login", {{"email", email}, {"password", password}});
+  const Json snapshot = call_resolved(app, "auth_login", {{"email", email}, {"password", password}});
   if (snapshot.value("authenticated", false) != true) throw std::runtime_error("sign-in failed: " + snapshot.dump());
 }
 
-json StandInWorld::remote_post(AppHandle& app, const std::string& path, json extra) {
+Json StandInWorld::remote_post(AppHandle& app, const std::string& path, Json extra) {
   const auto token = access_token(app.states().auth);
   if (!token) throw std::runtime_error("not signed in");
   CredentialStore& store = app.credential_store();
@@ -67,22 +67,22 @@ json StandInWorld::remote_post(AppHandle& app, const std::string& path, json ext
   if (!is_success_status(response->status)) {
     throw std::runtime_error("POST " + path + ": " + std::to_string(response->status) + " " + *response->body);
   }
-  return json::parse(*response->body);
+  return Json::parse(*response->body);
 }
 
 std::string StandInWorld::approved_session(AppHandle& host, AppHandle& controller,
                                            const std::vector<std::string>& granted) {
   const std::string host_id = *host.credential_store().read(credential_keys::device_id).value();
-  const std::string passcode = remote_post(host, "passcodes", json::object()).at("passcode");
+  const std::string passcode = remote_post(host, "passcodes", Json::object()).at("passcode");
   const std::string nonce =
       remote_post(controller, "passcodes/validate", {{"passcode", passcode}, {"target_public_device_id", host_id}})
           .at("authorization_nonce");
-  const json request = remote_post(controller, "requests",
+  const Json request = remote_post(controller, "requests",
                                    {{"authorization_nonce", nonce},
                                     {"requested_mode", "desktop"},
                                     {"requested_permissions", {"screen_view", "remote_input"}},
                                     {"target_public_device_id", host_id}});
-  const json approval = remote_post(host, "requests/" + request.at("request_id").get<std::string>() + "/approve",
+  const Json approval = remote_post(host, "requests/" + request.at("request_id").get<std::string>() + "/approve",
                                     {{"assessment_mode", nullptr},
                                      {"granted_permissions", granted},
                                      {"institution_policy_reference", nullptr},
@@ -109,7 +109,7 @@ std::string plain_http(unsigned port, const std::string& request) {
 
 }  // namespace
 
-int StandInWorld::admin(const std::string& method, const std::string& path, const json& body) {
+int StandInWorld::admin(const std::string& method, const std::string& path, const Json& body) {
   const std::string text = body.dump();
   const std::string answer =
       plain_http(service_.admin_port(), method + " " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n" +
@@ -118,11 +118,11 @@ int StandInWorld::admin(const std::string& method, const std::string& path, cons
   return std::stoi(answer.substr(9, 3));
 }
 
-json StandInWorld::request_log() {
+Json StandInWorld::request_log() {
   const std::string answer = plain_http(service_.admin_port(), "GET /requests HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
   const auto body = answer.find("\r\n\r\n");
   if (body == std::string::npos) throw std::runtime_error("the admin port did not answer");
-  return json::parse(answer.substr(body + 4));
+  return Json::parse(answer.substr(body + 4));
 }
 
 }  // namespace brenvoly
