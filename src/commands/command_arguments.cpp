@@ -101,8 +101,11 @@ Decoded decode(ArgumentType type, const nlohmann::json& value) {
       if (!request) return unexpected(std::move(request).error());
       return ArgumentValue(std::move(*request));
     }
-    case ArgumentType::signaling_message:
-      return decode_record_object("signaling message", value);
+    case ArgumentType::signaling_message: {
+      auto message = read_signaling_message_arg(value);
+      if (!message) return unexpected(std::move(message).error());
+      return ArgumentValue(std::move(*message));
+    }
     case ArgumentType::control_event:
       return decode_record_object("control event", value);
   }

@@ -16,6 +16,7 @@
 #include "connection/connection_request.h"
 #include "lib/expected.h"
 #include "settings/remote_settings.h"
+#include "signaling/signaling_message.h"
 
 namespace brenvoly {
 
@@ -29,8 +30,8 @@ enum class ArgumentType {
   json_value,  // any JSON, taken unchanged; the key itself is required
   remote_settings,
   connection_request,
+  signaling_message,  // object or array form, read by read_signaling_message_arg
   // Records whose readers come with their subsystems; until then any JSON object passes.
-  signaling_message,
   control_event,
 };
 
@@ -42,7 +43,7 @@ struct ArgumentSpec {
 // The records still pending their readers are kept as their JSON object.
 using ArgumentValue =
     std::variant<std::string, std::optional<std::string>, bool, std::uint32_t, std::optional<std::uint32_t>,
-                 std::vector<std::string>, nlohmann::json, RemoteSettings, ConnectionRequest>;
+                 std::vector<std::string>, nlohmann::json, RemoteSettings, ConnectionRequest, SignalingMessage>;
 
 class CommandArguments {
  public:

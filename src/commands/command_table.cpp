@@ -12,6 +12,7 @@
 #include "commands/remote_device_commands.h"
 #include "commands/remote_session_commands.h"
 #include "commands/shell_commands.h"
+#include "commands/signaling_commands.h"
 
 namespace brenvoly {
 namespace {
@@ -53,11 +54,11 @@ const std::vector<CommandEntry>& all_commands() {
        {{"publicDeviceId", optional_text}},
        nullptr,
        remote_recovery_revoke_sessions_command},
-      {"remote_signaling_start", async, {{"sessionId", text}}},
-      {"remote_signaling_send", async, {{"message", signaling_message}}},
-      {"remote_signaling_receive", async, {}},
-      {"remote_signaling_stop", async, {}},
-      {"remote_signaling_snapshot", async, {}},
+      {"remote_signaling_start", async, {{"sessionId", text}}, nullptr, remote_signaling_start_command},
+      {"remote_signaling_send", async, {{"message", signaling_message}}, nullptr, remote_signaling_send_command},
+      {"remote_signaling_receive", async, {}, nullptr, remote_signaling_receive_command},
+      {"remote_signaling_stop", async, {}, nullptr, remote_signaling_stop_command},
+      {"remote_signaling_snapshot", async, {}, nullptr, remote_signaling_snapshot_command},
       {"desktop_monitors", async, {}},
       {"desktop_capture_start", async, {{"sessionId", text}, {"monitorId", text}, {"targetFps", optional_u32}}},
       {"desktop_control_input", async, {{"sessionId", text}, {"event", control_event}}},

@@ -12,10 +12,12 @@
 #include "control/input_state.h"
 #include "lib/app_handle.h"
 #include "lib/managed_states.h"
+#include "lib/runtime.h"
 #include "lib/window_event.h"
 #include "platform/command_line.h"
 #include "remote_runtime_diagnostics/remote_runtime_diagnostics.h"
 #include "settings/settings_file.h"
+#include "signaling/live_session_teardown.h"
 
 namespace brenvoly {
 namespace {
@@ -70,9 +72,11 @@ void request_explicit_exit(AppHandle& app, std::string_view source) {
   ManagedStates& states = app.states();
   if (states.host_lifecycle.explicit_exit_requested.exchange(true)) return;
   states.host_lifecycle.polling_allowed.store(false);
-  // Let go of whatever a remote controller holds down, so no key stays pressed on this
-  // computer once the program has ended.
+  // Let go of whatever a remote controller holds down at once, so no key stays pressed on this
+  // computer once the program has ended; then the rest of the live session (capture, signalling,
+  // whose pump says goodbye to the service) is torn down while the exit waits its 150 ms.
   release_all_input(states.input);
+  app.runtime().spawn(teardown_live_session(app));
   record("host_lifecycle_explicit_exit_requested", {{"source", source}});
   // The exit goes ahead even when the front end cannot be told.
   (void)app.emit_to_all(host_lifecycle_exit_event, "null");

@@ -12,6 +12,18 @@
 namespace brenvoly {
 
 struct ManagedStates {
+  ManagedStates() = default;
+  ManagedStates(const ManagedStates&) = delete;
+  ManagedStates& operator=(const ManagedStates&) = delete;
+  // The states go when the process ends, after the run-time: what a live session left is
+  // torn down in the teardown's order (held input released, capture stopped and joined, the
+  // signalling session and its queued messages dropped), without waiting for any task.
+  ~ManagedStates() {
+    release_all_input(input);
+    (void)stop_capture(desktop);
+    drop_signaling_at_shutdown(signaling);
+  }
+
   HostLifecycleState host_lifecycle;
   AuthState auth;
   ConnectionState connection;

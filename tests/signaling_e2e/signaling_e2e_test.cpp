@@ -1,0 +1,160 @@
+// Two back ends relayed through the service stand-in in strict mode.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <random>
+#include <thread>
+
+#include "platform/memory/recording_app.h"
+#include "signaling/signaling_state.h"
+#include "stand_in_world.h"
+#include "support/proxy_environment.h"
+#include "support/scoped_env.h"
+
+namespace brenvoly {
+namespace {
+
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+template <class T>
+T run_task(AppHandle& app, Task<T> task) {
+  std::promise<T> promise;
+  auto future = promise.get_future();
+  app.runtime().spawn([](Task<T> inner, std::promise<T>& result) -> Task<void> {
+    result.set_value(co_await std::move(inner));
+  }(std::move(task), promise));
+  return future.get();
+}
+
+// Polls remote_signaling_receive until a message of that type arrives (others are skipped).
+json receive(AppHandle& app, const std::string& type, std::chrono::milliseconds timeout = 10s) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const json message = call_resolved(app, "remote_signaling_receive");
+    if (message.is_null()) {
+      std::this_thread::sleep_for(10ms);
+      continue;
+    }
+    if (message.at("type") == type) return message;
+  }
+  throw std::runtime_error("no " + type + " message arrived");
+}
+
+std::string unique_email(const std::string& who) {
+  std::random_device random;
+  return who + "-" + std::to_string(random()) + "@example.test";
+}
+
+AppError binding_error(AppHandle& app, const std::string& session_id, const std::string& purpose) {
+  const auto result = run_task(app, require_host_binding(app.states().signaling, session_id, purpose));
+  return result ? AppError::api("bound") : result.error();
+}
+
+TEST(SignalingAgainstTheStandIn, RelaysBetweenHostAndController) {
+  const auto entry = DevserviceProcess::entry_point();
+  if (!entry) GTEST_SKIP() << "node or the built stand-in is missing";
+  ScopedUserFolders folders;
+  ScopedProxyEnvironment proxies;
+  StandInWorld world(*entry);
+  RecordingApp host;
+  RecordingApp controller;
+  world.sign_up_and_in(host, unique_email("host"));
+  world.sign_up_and_in(controller, unique_email("controller"));
+  const std::string session_id = world.approved_session(host, controller, {"screen_view", "remote_input"});
+
+  const json host_session = call_resolved(host, "remote_signaling_start", {{"sessionId", session_id}});
+  EXPECT_EQ(host_session["peer_role"], "host");
+  EXPECT_EQ(host_session["granted_permissions"], json({"screen_view", "remote_input"}));
+  EXPECT_EQ(host_session["transport_status"], "negotiating_encrypted_media");
+
+  // Alone in the session: the service answers that the other side is not there.
+  const json offer{{"type", "session_offer"}, {"session_id", session_id}, {"payload", {{"sdp", "v=0\r\no=- 1 1 IN IP4 0.0.0.0\r\n"}, {"type", "offer"}}}};
+  call_resolved(host, "remote_signaling_send", {{"message", offer}});
+  EXPECT_EQ(receive(host, "error")["payload"]["code"], "peer_offline");
+
+  const json controller_session = call_resolved(controller, "remote_signaling_start", {{"sessionId", session_id}});
+  EXPECT_EQ(controller_session["peer_role"], "controller");
+
+  call_resolved(controller, "remote_signaling_send", {{"message", offer}});
+  EXPECT_EQ(receive(host, "session_offer"), offer);
+  const json candidate{{"type", "ice_candidate"}, {"session_id", session_id}, {"payload", {{"candidate", "candidate:1 1 udp 1 10.0.0.1 9 typ host"}, {"sdpMid", "0"}}}};
+  call_resolved(host, "remote_signaling_send", {{"message", candidate}});
+  EXPECT_EQ(receive(controller, "ice_candidate"), candidate);
+
+  // Only the host side is bound for capture and input.
+  EXPECT_EQ(binding_error(host, session_id, "remote_input"), AppError::api("bound"));
+  EXPECT_EQ(binding_error(controller, session_id, "screen_view"),
+            AppError::invalid_connection_request("host session binding rejected"));
+
+  // The service withdraws remote input: injection stops at once, the front end is told too.
+  ASSERT_EQ(world.admin("POST", "/signaling/send",
+                        {{"session_id", session_id},
+                         {"role", "host"},
+                         {"message", {{"type", "permission_update"}, {"session_id", session_id}, {"payload", {{"granted_permissions", {"screen_view"}}}}}}}),
+            204);
+  EXPECT_EQ(receive(host, "permission_update")["payload"]["granted_permissions"], json({"screen_view"}));
+  EXPECT_EQ(binding_error(host, session_id, "remote_input"),
+            AppError::invalid_connection_request("remote_input permission denied"));
+  EXPECT_EQ(binding_error(host, session_id, "screen_view"), AppError::api("bound"));
+
+  // The controller leaves: its goodbye reaches the host.
+  call_resolved(controller, "remote_signaling_stop");
+  EXPECT_EQ(receive(host, "disconnect")["payload"], json({{"reason", "client_cleanup"}}));
+  EXPECT_TRUE(call_resolved(controller, "remote_signaling_snapshot").is_null());
+
+  // The service closes the host's socket: the session stays shown but can no longer be used.
+  ASSERT_EQ(world.admin("POST", "/signaling/close", {{"session_id", session_id}, {"role", "host"}, {"code", 4001}, {"reason", "test"}}),
+            204);
+  std::string failure;
+  for (int i = 0; i < 300 && failure.empty(); ++i) {
+    try {
+      call_resolved(host, "remote_signaling_send", {{"message", candidate}});
+      std::this_thread::sleep_for(10ms);
+    } catch (const std::runtime_error& error) {
+      failure = error.what();
+    }
+  }
+  EXPECT_NE(failure.find("signaling send failed"), std::string::npos) << failure;
+  EXPECT_FALSE(call_resolved(host, "remote_signaling_snapshot").is_null());
+  EXPECT_EQ(binding_error(host, session_id, "screen_view"),
+            AppError::invalid_connection_request("host session binding rejected"));
+  call_resolved(host, "remote_signaling_stop");
+
+  // Strict mode answers 400 to a request that breaks a wire rule, and an error message to a frame that does.
+  for (const auto& request : world.request_log()) EXPECT_LT(request.at("status").get<int>(), 400) << request.dump();
+}
+
+TEST(SignalingAgainstTheStandIn, EndingTheSessionAtTheServiceDisconnectsBothSides) {
+  const auto entry = DevserviceProcess::entry_point();
+  if (!entry) GTEST_SKIP() << "node or the built stand-in is missing";
+  ScopedUserFolders folders;
+  ScopedProxyEnvironment proxies;
+  StandInWorld world(*entry);
+  RecordingApp host;
+  RecordingApp controller;
+  world.sign_up_and_in(host, unique_email("host"));
+  world.sign_up_and_in(controller, unique_email("controller"));
+  const std::string session_id = world.approved_session(host, controller, {"screen_view"});
+  call_resolved(host, "remote_signaling_start", {{"sessionId", session_id}});
+  call_resolved(controller, "remote_signaling_start", {{"sessionId", session_id}});
+  EXPECT_EQ(binding_error(host, session_id, "remote_input"),
+            AppError::invalid_connection_request("remote_input permission denied"));
+  // The session is ended at the service: both sides get its disconnect, then the socket closes.
+  world.end_session(controller, session_id, "controller_disconnect");
+  for (AppHandle* side : {static_cast<AppHandle*>(&host), static_cast<AppHandle*>(&controller)}) {
+    EXPECT_EQ(receive(*side, "disconnect")["payload"]["reason"], "controller_disconnect");
+  }
+  for (int i = 0; i < 300 && binding_error(host, session_id, "screen_view") == AppError::api("bound"); ++i) {
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_EQ(binding_error(host, session_id, "screen_view"),
+            AppError::invalid_connection_request("host session binding rejected"));
+  call_resolved(host, "remote_signaling_stop");
+  call_resolved(controller, "remote_signaling_stop");
+  for (const auto& request : world.request_log()) EXPECT_LT(request.at("status").get<int>(), 400) << request.dump();
+}
+
+}  // namespace
+}  // namespace brenvoly
