@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "commands/account_commands.h"
+#include "commands/capture_commands.h"
 #include "commands/live_session_commands.h"
 #include "commands/recovery_commands.h"
 #include "commands/remote_access_commands.h"
@@ -53,8 +54,12 @@ const std::vector<CommandEntry>& all_commands() {
       {"remote_signaling_receive", async, {}},
       {"remote_signaling_stop", async, {}},
       {"remote_signaling_snapshot", async, {}},
-      {"desktop_monitors", async, {}},
-      {"desktop_capture_start", async, {{"sessionId", text}, {"monitorId", text}, {"targetFps", optional_u32}}},
+      {"desktop_monitors", async, {}, nullptr, desktop_monitors_command},
+      {"desktop_capture_start",
+       async,
+       {{"sessionId", text}, {"monitorId", text}, {"targetFps", optional_u32}},
+       nullptr,
+       desktop_capture_start_command},
       {"desktop_control_input", async, {{"sessionId", text}, {"event", control_event}}},
       {"remote_devices", async, {}},
       {"remote_lookup", async, {{"publicDeviceId", text}}},
