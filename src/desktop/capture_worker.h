@@ -3,7 +3,6 @@
 // image to a JPEG data URL and queues it, with the counters and the last error the
 // statistics show. Destroying the worker stops its thread and waits for it.
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>

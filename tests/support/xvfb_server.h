@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lib/expected.h"
@@ -52,7 +53,8 @@ class XvfbServer {
   // ":N", for XOpenDisplay or $DISPLAY.
   const std::string& display_name() const { return display_name_; }
 
-  // Replaces the monitors of the screen with these, in order.
+  // Replaces the monitors of the screen with these, in order; the first takes over the
+  // screen's output, so the server lists no monitor of its own besides them.
   expected<void, std::string> set_monitors(const std::vector<Monitor>& monitors);
   expected<void, std::string> remove_monitor(const std::string& name);
 
