@@ -4,6 +4,7 @@
 
 #include "commands/access_code_commands.h"
 #include "commands/account_commands.h"
+#include "commands/capture_commands.h"
 #include "commands/connection_check_commands.h"
 #include "commands/connection_request_commands.h"
 #include "commands/live_session_commands.h"
@@ -59,8 +60,12 @@ const std::vector<CommandEntry>& all_commands() {
       {"remote_signaling_receive", async, {}, nullptr, remote_signaling_receive_command},
       {"remote_signaling_stop", async, {}, nullptr, remote_signaling_stop_command},
       {"remote_signaling_snapshot", async, {}, nullptr, remote_signaling_snapshot_command},
-      {"desktop_monitors", async, {}},
-      {"desktop_capture_start", async, {{"sessionId", text}, {"monitorId", text}, {"targetFps", optional_u32}}},
+      {"desktop_monitors", async, {}, nullptr, desktop_monitors_command},
+      {"desktop_capture_start",
+       async,
+       {{"sessionId", text}, {"monitorId", text}, {"targetFps", optional_u32}},
+       nullptr,
+       desktop_capture_start_command},
       {"desktop_control_input", async, {{"sessionId", text}, {"event", control_event}}},
       {"remote_devices", async, {}, nullptr, remote_devices_command},
       {"remote_lookup", async, {{"publicDeviceId", text}}, nullptr, remote_lookup_command},

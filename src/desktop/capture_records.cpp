@@ -1,17 +1,41 @@
 #include "desktop/capture_records.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
-namespace brenvoly {
+#include "json/codec.h"
 
-// ordered_json keeps the keys in the order written here.
+namespace brenvoly {
+namespace {
+
+// Printable ASCII without quote or backslash reads the same inside a JSON string.
+bool needs_no_escaping(std::string_view text) {
+  return std::ranges::all_of(text, [](unsigned char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; });
+}
+
+}  // namespace
+
+// Written by hand: a frame's data URL is a megabyte or more on the main thread, and a
+// Base64 text goes in with one copy instead of a character-by-character escape.
 std::string capture_frame_to_json(const CaptureFrame& frame) {
-  nlohmann::ordered_json out;
-  out["capturedAtMs"] = frame.captured_at_ms;
-  out["width"] = frame.width;
-  out["height"] = frame.height;
-  out["dataUrl"] = frame.data_url;
-  return out.dump();
+  std::string out;
+  out.reserve(frame.data_url.size() + 96);
+  out += "{\"capturedAtMs\":";
+  out += std::to_string(frame.captured_at_ms);
+  out += ",\"width\":";
+  out += std::to_string(frame.width);
+  out += ",\"height\":";
+  out += std::to_string(frame.height);
+  out += ",\"dataUrl\":";
+  if (needs_no_escaping(frame.data_url)) {
+    out += '"';
+    out += frame.data_url;
+    out += '"';
+  } else {
+    json::append_json_string(out, frame.data_url);
+  }
+  out += '}';
+  return out;
 }
 
 std::string capture_stats_to_json(const CaptureStats& stats) {

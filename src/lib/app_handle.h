@@ -14,6 +14,7 @@ class Autostart;
 class CredentialStore;
 struct ManagedStates;
 class Runtime;
+class ScreenSource;
 
 using WindowResult = expected<void, std::string>;
 
@@ -43,6 +44,8 @@ class AppHandle {
   virtual CredentialStore& credential_store() = 0;
   virtual ManagedStates& states() = 0;
   virtual Runtime& runtime() = 0;
+  // Outlives the managed states: a running capture uses it until DesktopState stops it.
+  virtual ScreenSource& screen_source() = 0;
 };
 
 }  // namespace brenvoly

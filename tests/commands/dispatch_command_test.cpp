@@ -118,8 +118,10 @@ INSTANTIATE_TEST_SUITE_P(
                     true},
         CommandCase{"remote_signaling_receive", false, json::object(), true},
         CommandCase{"remote_signaling_stop", false, json::object(), true},
-        CommandCase{"remote_signaling_snapshot", false, json::object(), true}, CommandCase{"desktop_monitors", false},
-        CommandCase{"desktop_capture_start", false, {{"sessionId", "s-1"}, {"monitorId", "m-1"}, {"targetFps", 15}}},
+        CommandCase{"remote_signaling_snapshot", false, json::object(), true},
+        CommandCase{"desktop_monitors", false, json::object(), true},
+        CommandCase{
+            "desktop_capture_start", false, {{"sessionId", "s-1"}, {"monitorId", "m-1"}, {"targetFps", 15}}, true},
         CommandCase{"desktop_control_input", false, {{"sessionId", "s-1"}, {"event", {{"kind", "release_all"}}}}},
         CommandCase{"remote_devices", false, json::object(), true},
         CommandCase{"remote_lookup", false, {{"publicDeviceId", "123456789"}}, true},

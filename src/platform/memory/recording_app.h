@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "lib/app_handle.h"
+#include "desktop/fake_screen_source.h"
 #include "lib/managed_states.h"
 #include "platform/memory/memory_autostart.h"
 #include "platform/memory/memory_credential_store.h"
@@ -66,9 +67,11 @@ class RecordingApp final : public AppHandle {
   CredentialStore& credential_store() override { return credentials_; }
   ManagedStates& states() override { return states_; }
   Runtime& runtime() override;
+  ScreenSource& screen_source() override { return screen_; }
 
   MemoryAutostart& memory_autostart() { return autostart_; }
   MemoryCredentialStore& memory_credentials() { return credentials_; }
+  FakeScreenSource& fake_screen() { return screen_; }
 
   // Every later emit fails with `text` (the event is still recorded as attempted).
   void fail_emit(std::string text);
@@ -86,6 +89,8 @@ class RecordingApp final : public AppHandle {
   std::optional<std::string> emit_failure_;
   std::vector<int> exit_codes_;
 
+  // Before the states: a running capture uses it until DesktopState stops it.
+  FakeScreenSource screen_;
   ManagedStates states_;
   MemoryAutostart autostart_;
   MemoryCredentialStore credentials_;

@@ -22,6 +22,7 @@
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_tray.h"
 #include "platform/qt/shell_window.h"
+#include "platform/x11/x11_screen_source.h"
 
 namespace brenvoly {
 namespace {
@@ -73,6 +74,7 @@ QUrl entry_page_url(const AppContext& context) {
 
 QtShell::QtShell(const AppContext& context, ShellServices services)
     : context_(context),
+      screen_source_(std::make_unique<X11ScreenSource>()),
       services_(std::move(services)),
       credentials_(std::make_unique<SecretServiceStore>()),
       profile_(new QWebEngineProfile(to_qstring(context.identifier))),

@@ -49,6 +49,7 @@ class QtShell final : public QObject, public AppHandle {
   CredentialStore& credential_store() override { return *credentials_; }
   ManagedStates& states() override { return *services_.states; }
   Runtime& runtime() override { return *runtime_; }
+  ScreenSource& screen_source() override { return *screen_source_; }
 
   QtTray& tray() { return *tray_; }
 
@@ -69,6 +70,8 @@ class QtShell final : public QObject, public AppHandle {
   void on_main_thread(std::function<void()> task);
 
   const AppContext context_;
+  // Before the states: a running capture uses it until DesktopState stops it.
+  std::unique_ptr<ScreenSource> screen_source_;
   ShellServices services_;
   std::unique_ptr<CredentialStore> credentials_;
   QWebEngineProfile* profile_;

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "commands/answer_recorder.h"
+#include "desktop/desktop_state.h"
+#include "platform/memory/recording_app.h"
+
+namespace brenvoly {
+namespace {
+
+using nlohmann::json;
+using Outcome = CommandReply::Outcome;
+
+const std::string idle_stats =
+    R"({"running":false,"capturedFrames":0,"encodedFrames":0,"droppedFrames":0,"queueDepth":0,)"
+    R"("captureFps":0.0,"encodeFps":0.0,"lastErrorCode":null})";
+
+class CaptureCommandsTest : public ::testing::Test {
+ protected:
+  CaptureCommandsTest() {
+    app.fake_screen().set_monitors({fake_monitor(4, "HDMI:1", {-800, 0, 800, 600}, true)});
+  }
+
+  Answer call_async(std::string name, json arguments = json::object()) {
+    AnswerRecorder recorder;
+    EXPECT_TRUE(dispatch_command(app, recorder.call(std::move(name), std::move(arguments))));
+    auto answer = recorder.wait_for_answer();
+    if (!answer) throw std::logic_error("no answer");
+    return *answer;
+  }
+
+  RecordingApp app;
+};
+
+TEST_F(CaptureCommandsTest, MonitorsAnswersTheListOrTheEnumerationError) {
+  Answer answer = call_async("desktop_monitors");
+  EXPECT_EQ(answer.outcome, Outcome::resolved);
+  EXPECT_EQ(answer.json,
+            R"([{"id":"HDMI_1:-800:0","name":"HDMI:1","x":-800,"y":0,"width":800,"height":600,"primary":true,)"
+            R"("scaleFactor":1.0}])");
+
+  app.fake_screen().fail_enumeration(true);
+  answer = call_async("desktop_monitors");
+  EXPECT_EQ(answer.outcome, Outcome::rejected);
+  EXPECT_EQ(answer.json, R"({"kind":"remote_api","message":"monitor_enumeration_failed"})");
+}
+
+TEST_F(CaptureCommandsTest, StartWithoutAHostBindingIsRefusedAndLeavesARunningCaptureAlone) {
+  ASSERT_TRUE(start_capture(app.states().desktop, app.screen_source(), "HDMI_1:-800:0", 30));
+  const Answer answer = call_async("desktop_capture_start", {{"sessionId", "s-1"}, {"monitorId", "HDMI_1:-800:0"}});
+  EXPECT_EQ(answer.outcome, Outcome::rejected);
+  EXPECT_EQ(answer.json, R"({"kind":"authentication_required"})");
+  EXPECT_TRUE(capture_stats(app.states().desktop).running);
+}
+
+TEST_F(CaptureCommandsTest, FrameStopAndMetricsAnswerTheRunningCaptureThenTheIdleRecord) {
+  EXPECT_EQ(call_sync(app, "desktop_capture_frame", json::object()).json, "null");
+  ASSERT_TRUE(start_capture(app.states().desktop, app.screen_source(), "HDMI_1:-800:0", 30));
+
+  std::string frame = "null";
+  for (int tries = 0; frame == "null" && tries < 2000; ++tries) {
+    frame = call_sync(app, "desktop_capture_frame", json::object()).json;
+    if (frame == "null") std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  const json parsed = json::parse(frame);
+  EXPECT_EQ(parsed["width"], 800);
+  EXPECT_EQ(parsed["height"], 600);
+  EXPECT_TRUE(parsed["dataUrl"].get<std::string>().starts_with("data:image/jpeg;base64,/9j/"));
+  EXPECT_TRUE(frame.starts_with(R"({"capturedAtMs":)"));
+
+  EXPECT_EQ(json::parse(call_sync(app, "desktop_capture_metrics", json::object()).json)["running"], true);
+  EXPECT_EQ(call_sync(app, "desktop_capture_stop", json::object()).json, idle_stats);
+  EXPECT_EQ(call_sync(app, "desktop_capture_metrics", json::object()).json, idle_stats);
+  EXPECT_EQ(call_sync(app, "desktop_capture_frame", json::object()).json, "null");
+}
+
+}  // namespace
+}  // namespace brenvoly

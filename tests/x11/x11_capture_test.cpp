@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "desktop/desktop_state.h"
+#include "desktop/monitor_list.h"
+#include "platform/x11/x11_display.h"
+#include "platform/x11/x11_monitors.h"
+#include "platform/x11/x11_screen_capturer.h"
+#include "platform/x11/x11_screen_source.h"
+#include "support/jpeg_data_url.h"
+#include "support/xvfb_server.h"
+
+// After GoogleTest: Xlib's macros would break its declarations.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace brenvoly {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Rgb {
+  int red, green, blue;
+};
+
+constexpr Rgb red{220, 30, 30};
+constexpr Rgb green{30, 200, 60};
+constexpr Rgb blue{40, 50, 210};
+constexpr Rgb white{250, 250, 250};
+
+// Paints straight onto the root window, which is what the screen shows.
+void fill(const XvfbServer& server, int x, int y, int width, int height, Rgb colour) {
+  auto display = X11Display::open(server.display_name());
+  ASSERT_TRUE(display) << display.error();
+  GC gc = XCreateGC(display->get(), display->root(), 0, nullptr);
+  XSetForeground(display->get(), gc,
+                 static_cast<unsigned long>(colour.red << 16 | colour.green << 8 | colour.blue));
+  XFillRectangle(display->get(), display->root(), gc, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XFreeGC(display->get(), gc);
+  XSync(display->get(), False);
+}
+
+// JPEG at quality 72 keeps flat areas within a few steps of their colour.
+void expect_colour(const RgbImage& image, int x, int y, Rgb colour) {
+  const RgbImage::Rgb seen = image.at(x, y);
+  EXPECT_NEAR(seen.red, colour.red, 8) << "at " << x << "," << y;
+  EXPECT_NEAR(seen.green, colour.green, 8) << "at " << x << "," << y;
+  EXPECT_NEAR(seen.blue, colour.blue, 8) << "at " << x << "," << y;
+}
+
+template <class Predicate>
+bool eventually(Predicate done) {
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(5ms);
+  }
+  return true;
+}
+
+// Two monitors side by side, 320x240 each; the right one's name holds a ":".
+class X11CaptureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server = XvfbServer::start_or_skip({.width = 640, .height = 240, .shared_memory = shared_memory()});
+    if (!server.running()) return;
+    const auto set = server.set_monitors({{"LEFT", 0, 0, 320, 240, true}, {"RI:GHT", 320, 0, 320, 240, false}});
+    ASSERT_TRUE(set) << set.error();
+    // The right monitor: four quadrants of known colours.
+    fill(server, 0, 0, 640, 240, white);
+    fill(server, 320, 0, 160, 120, red);
+    fill(server, 480, 0, 160, 120, green);
+    fill(server, 320, 120, 160, 120, blue);
+  }
+
+  virtual bool shared_memory() const { return true; }
+
+  ScreenMonitor monitor_named(ScreenSource& screen, const std::string& name) {
+    auto monitors = screen.monitors();
+    if (!monitors) {
+      ADD_FAILURE() << monitors.error();
+      return {};
+    }
+    for (ScreenMonitor& monitor : *monitors) {
+      if (monitor.name == name) return monitor;
+    }
+    ADD_FAILURE() << "no monitor " << name;
+    return {};
+  }
+
+  static void expect_right_monitor(const RgbImage& image) {
+    ASSERT_EQ(image.width, 320);
+    ASSERT_EQ(image.height, 240);
+    expect_colour(image, 80, 60, red);
+    expect_colour(image, 240, 60, green);
+    expect_colour(image, 80, 180, blue);
+    expect_colour(image, 240, 180, white);
+  }
+
+  XvfbServer server;
+};
+
+TEST_F(X11CaptureTest, ListsTheRandrMonitorsWithIdsPositionsAndThePrimaryFlag) {
+  X11ScreenSource screen(server.display_name());
+  const auto listed = list_monitors(screen);
+  ASSERT_TRUE(listed) << listed.error().message();
+  EXPECT_EQ(*listed, (std::vector<MonitorInfo>{{"LEFT:0:0", "LEFT", 0, 0, 320, 240, true, 1.0f},
+                                               {"RI_GHT:320:0", "RI:GHT", 320, 0, 320, 240, false, 1.0f}}));
+}
+
+TEST_F(X11CaptureTest, ScaleFactorFollowsTheServersXftDpi) {
+  {
+    auto display = X11Display::open(server.display_name());
+    ASSERT_TRUE(display) << display.error();
+    const std::string resources = "Xft.dpi:\t192\n";
+    XChangeProperty(display->get(), display->root(), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(resources.data()), static_cast<int>(resources.size()));
+    XSync(display->get(), False);
+  }
+  X11ScreenSource screen(server.display_name());
+  const auto listed = list_monitors(screen);
+  ASSERT_TRUE(listed) << listed.error().message();
+  EXPECT_EQ(listed->at(0).scale_factor, 2.0f);
+}
+
+TEST_F(X11CaptureTest, CapturedFramesShowTheMonitorsPixels) {
+  X11ScreenSource screen(server.display_name());
+  DesktopState state;
+  const auto started = start_capture(state, screen, "RI_GHT:320:0", 30);
+  ASSERT_TRUE(started) << started.error().message();
+  std::optional<CaptureFrame> frame;
+  ASSERT_TRUE(eventually([&] { return (frame = take_latest_frame(state)).has_value(); }));
+  EXPECT_EQ(frame->width, 320u);
+  EXPECT_EQ(frame->height, 240u);
+  const auto image = decode_jpeg_data_url(frame->data_url);
+  ASSERT_TRUE(image) << image.error();
+  expect_right_monitor(*image);
+  EXPECT_FALSE(capture_stats(state).last_error_code);
+}
+
+TEST_F(X11CaptureTest, AMonitorThatDisappearsLeavesCaptureRunningWithTheError) {
+  X11ScreenSource screen(server.display_name());
+  DesktopState state;
+  ASSERT_TRUE(start_capture(state, screen, "RI_GHT:320:0", 30));
+  ASSERT_TRUE(eventually([&] { return capture_stats(state).encoded_frames > 0; }));
+  ASSERT_TRUE(server.remove_monitor("RI:GHT"));
+  ASSERT_TRUE(eventually([&] {
+    return capture_stats(state).last_error_code == std::optional<std::string>("capture_temporarily_unavailable");
+  }));
+  EXPECT_TRUE(capture_stats(state).running);
+  EXPECT_TRUE(take_latest_frame(state));
+}
+
+TEST_F(X11CaptureTest, AServerThatGoesAwayFailsCapturesWithoutEndingTheProcess) {
+  X11ScreenSource screen(server.display_name());
+  DesktopState state;
+  ASSERT_TRUE(start_capture(state, screen, "LEFT:0:0", 30));
+  ASSERT_TRUE(eventually([&] { return capture_stats(state).encoded_frames > 0; }));
+  server.stop();
+  ASSERT_TRUE(eventually([&] { return capture_stats(state).last_error_code.has_value(); }));
+  EXPECT_EQ(stop_capture(state), CaptureStats{});
+  EXPECT_EQ(list_monitors(screen).error(), AppError::remote_api("monitor_enumeration_failed"));
+}
+
+TEST_F(X11CaptureTest, CapturerReadsTheMonitorsCurrentRectangleEachTime) {
+  auto capturer = X11ScreenCapturer::open(server.display_name());
+  ASSERT_TRUE(capturer) << capturer.error();
+  EXPECT_TRUE((*capturer)->uses_shared_memory());
+  X11ScreenSource screen(server.display_name());
+  const ScreenMonitor right = monitor_named(screen, "RI:GHT");
+  ASSERT_TRUE((*capturer)->capture(right.key));
+
+  // Same monitor (same key), new place and size.
+  ASSERT_TRUE(server.set_monitors({{"LEFT", 0, 0, 320, 240, true}, {"RI:GHT", 480, 120, 160, 120, false}}));
+  const auto image = (*capturer)->capture(right.key);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->width, 160u);
+  EXPECT_EQ(image->height, 120u);
+  // The white bottom-right quadrant, in the server's 32-bit layout.
+  EXPECT_EQ(image->layout, PixelLayout::bgrx);
+  EXPECT_EQ(image->pixels[0], white.blue);
+  EXPECT_EQ(image->pixels[2], white.red);
+}
+
+class X11CaptureWithoutSharedMemoryTest : public X11CaptureTest {
+  bool shared_memory() const override { return false; }
+};
+
+TEST_F(X11CaptureWithoutSharedMemoryTest, FallsBackToPlainImageRequests) {
+  auto capturer = X11ScreenCapturer::open(server.display_name());
+  ASSERT_TRUE(capturer) << capturer.error();
+  EXPECT_FALSE((*capturer)->uses_shared_memory());
+
+  X11ScreenSource screen(server.display_name());
+  DesktopState state;
+  ASSERT_TRUE(start_capture(state, screen, "RI_GHT:320:0", 30));
+  std::optional<CaptureFrame> frame;
+  ASSERT_TRUE(eventually([&] { return (frame = take_latest_frame(state)).has_value(); }));
+  const auto image = decode_jpeg_data_url(frame->data_url);
+  ASSERT_TRUE(image) << image.error();
+  expect_right_monitor(*image);
+}
+
+TEST(XftDpiTest, ScaleFactorComesFromTheDpiResource) {
+  const std::vector<std::pair<std::string, float>> cases{
+      {"", 1.0f},
+      {"Xft.dpi:\t96\n", 1.0f},
+      {"Xcursor.size:\t24\nXft.dpi:\t144\n", 1.5f},
+      {"Xft.dpi: 120", 1.25f},
+      {"Xft.dpi:\tlarge\n", 1.0f},
+      {"Xft.dpi:\t0\n", 1.0f},
+      {"MyXft.dpi:\t192\n", 1.0f}};
+  for (const auto& [resources, scale] : cases) EXPECT_EQ(scale_factor_from_resources(resources), scale) << resources;
+}
+
+}  // namespace
+}  // namespace brenvoly
