@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "control/control_event_reader.h"
+
 namespace brenvoly {
 namespace {
 
@@ -98,8 +100,11 @@ Decoded decode(ArgumentType type, const nlohmann::json& value) {
     }
     case ArgumentType::signaling_message:
       return decode_record_object("signaling message", value);
-    case ArgumentType::control_event:
-      return decode_record_object("control event", value);
+    case ArgumentType::control_event: {
+      auto event = deserialize_control_event(value);
+      if (!event) return unexpected(std::move(event).error());
+      return ArgumentValue(std::move(*event));
+    }
     case ArgumentType::connection_request:
       return decode_record_object("connection request", value);
   }

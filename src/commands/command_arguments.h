@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "control/control_event.h"
 #include "lib/expected.h"
 #include "settings/remote_settings.h"
 
@@ -41,7 +42,7 @@ struct ArgumentSpec {
 // The records still pending their readers are kept as their JSON object.
 using ArgumentValue =
     std::variant<std::string, std::optional<std::string>, bool, std::uint32_t, std::optional<std::uint32_t>,
-                 std::vector<std::string>, nlohmann::json, RemoteSettings>;
+                 std::vector<std::string>, nlohmann::json, RemoteSettings, ControlEvent>;
 
 class CommandArguments {
  public:

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "commands/account_commands.h"
+#include "commands/control_commands.h"
 #include "commands/live_session_commands.h"
 #include "commands/recovery_commands.h"
 #include "commands/remote_access_commands.h"
@@ -55,7 +56,11 @@ const std::vector<CommandEntry>& all_commands() {
       {"remote_signaling_snapshot", async, {}},
       {"desktop_monitors", async, {}},
       {"desktop_capture_start", async, {{"sessionId", text}, {"monitorId", text}, {"targetFps", optional_u32}}},
-      {"desktop_control_input", async, {{"sessionId", text}, {"event", control_event}}},
+      {"desktop_control_input",
+       async,
+       {{"sessionId", text}, {"event", control_event}},
+       nullptr,
+       desktop_control_input_command},
       {"remote_devices", async, {}},
       {"remote_lookup", async, {{"publicDeviceId", text}}},
       {"remote_heartbeat", async, {}},

@@ -33,6 +33,7 @@ class text_value {
     if (!node().integral) return std::nullopt;
     return doc_->text(index_);
   }
+  double number() const;
   std::string found() const;
   std::size_t size() const { return node().count; }
 

@@ -33,6 +33,7 @@ class parsed_value {
   bool boolean() const { return value_->get<bool>(); }
   std::string_view string() const { return value_->get_ref<const std::string&>(); }
   std::optional<std::string_view> integer_lexeme(integer_scratch& scratch) const;
+  double number() const { return value_->get<double>(); }
   std::string found() const;
   std::size_t size() const { return value_->size(); }
 

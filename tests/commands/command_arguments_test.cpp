@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"JsonValueNull", Type::json_value, {{"value", nullptr}}, json(nullptr)},
         ValueCase{"JsonValueNested", Type::json_value, {{"value", {{"a", {1, 2}}}}}, json{{"a", {1, 2}}}},
         ValueCase{
-            "PendingRecordKeptAsObject", Type::control_event, {{"value", {{"kind", "key"}}}}, json{{"kind", "key"}}}),
+            "PendingRecordKeptAsObject", Type::connection_request, {{"value", {{"kind", "key"}}}}, json{{"kind", "key"}}}),
     [](const auto& info) { return info.param.name; });
 
 // ---- values that do not ----

@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"remote_signaling_receive", false}, CommandCase{"remote_signaling_stop", false},
         CommandCase{"remote_signaling_snapshot", false}, CommandCase{"desktop_monitors", false},
         CommandCase{"desktop_capture_start", false, {{"sessionId", "s-1"}, {"monitorId", "m-1"}, {"targetFps", 15}}},
-        CommandCase{"desktop_control_input", false, {{"sessionId", "s-1"}, {"event", {{"kind", "release_all"}}}}},
+        CommandCase{"desktop_control_input", false, {{"sessionId", "s-1"}, {"event", {{"kind", "release_all"}}}}, true},
         CommandCase{"remote_devices", false}, CommandCase{"remote_lookup", false, {{"publicDeviceId", "123456789"}}},
         CommandCase{"remote_heartbeat", false}, CommandCase{"remote_passcode_status", false},
         CommandCase{"remote_passcode_generate", false, {{"refresh", true}}},

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "control/recording_input_sink.h"
 #include "lib/app_handle.h"
 #include "lib/managed_states.h"
 #include "platform/memory/memory_autostart.h"
@@ -64,11 +65,13 @@ class RecordingApp final : public AppHandle {
   void exit(int code) override;
   Autostart& autostart() override { return autostart_; }
   CredentialStore& credential_store() override { return credentials_; }
+  InputSink& input_sink() override { return input_sink_; }
   ManagedStates& states() override { return states_; }
   Runtime& runtime() override;
 
   MemoryAutostart& memory_autostart() { return autostart_; }
   MemoryCredentialStore& memory_credentials() { return credentials_; }
+  RecordingInputSink& recording_input() { return input_sink_; }
 
   // Every later emit fails with `text` (the event is still recorded as attempted).
   void fail_emit(std::string text);
@@ -86,6 +89,8 @@ class RecordingApp final : public AppHandle {
   std::optional<std::string> emit_failure_;
   std::vector<int> exit_codes_;
 
+  // Before the states: the input state releases held input into it when it goes.
+  RecordingInputSink input_sink_;
   ManagedStates states_;
   MemoryAutostart autostart_;
   MemoryCredentialStore credentials_;
