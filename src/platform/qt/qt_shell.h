@@ -47,6 +47,7 @@ class QtShell final : public QObject, public AppHandle {
   void exit(int code) override;
   Autostart& autostart() override { return *services_.autostart; }
   CredentialStore& credential_store() override { return *credentials_; }
+  InputSink& input_sink() override { return *input_sink_; }
   ManagedStates& states() override { return *services_.states; }
   Runtime& runtime() override { return *runtime_; }
 
@@ -69,6 +70,8 @@ class QtShell final : public QObject, public AppHandle {
   void on_main_thread(std::function<void()> task);
 
   const AppContext context_;
+  // Before the states: the input state releases held input into it when it goes.
+  std::unique_ptr<InputSink> input_sink_;
   ShellServices services_;
   std::unique_ptr<CredentialStore> credentials_;
   QWebEngineProfile* profile_;
