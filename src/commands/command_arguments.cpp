@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "control/control_event_reader.h"
+
 namespace brenvoly {
 namespace {
 
@@ -53,11 +55,6 @@ Decoded decode_text_list(const nlohmann::json& value) {
   return ArgumentValue(std::move(texts));
 }
 
-Decoded decode_record_object(std::string_view record, const nlohmann::json& value) {
-  if (!value.is_object()) return mismatch(std::string("a ") + std::string(record) + " object", value);
-  return ArgumentValue(std::in_place_type<nlohmann::json>, value);
-}
-
 bool is_optional(ArgumentType type) {
   return type == ArgumentType::optional_text || type == ArgumentType::optional_u32;
 }
@@ -106,8 +103,11 @@ Decoded decode(ArgumentType type, const nlohmann::json& value) {
       if (!message) return unexpected(std::move(message).error());
       return ArgumentValue(std::move(*message));
     }
-    case ArgumentType::control_event:
-      return decode_record_object("control event", value);
+    case ArgumentType::control_event: {
+      auto event = deserialize_control_event(value);
+      if (!event) return unexpected(std::move(event).error());
+      return ArgumentValue(std::move(*event));
+    }
   }
   return mismatch("a known argument type", value);
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "connection/connection_request.h"
+#include "control/control_event.h"
 #include "lib/expected.h"
 #include "settings/remote_settings.h"
 #include "signaling/signaling_message.h"
@@ -31,7 +32,6 @@ enum class ArgumentType {
   remote_settings,
   connection_request,
   signaling_message,  // object or array form, read by read_signaling_message_arg
-  // Records whose readers come with their subsystems; until then any JSON object passes.
   control_event,
 };
 
@@ -40,10 +40,11 @@ struct ArgumentSpec {
   ArgumentType type;
 };
 
-// The records still pending their readers are kept as their JSON object.
+// One alternative per argument type; free JSON is kept as its parsed value.
 using ArgumentValue =
     std::variant<std::string, std::optional<std::string>, bool, std::uint32_t, std::optional<std::uint32_t>,
-                 std::vector<std::string>, nlohmann::json, RemoteSettings, ConnectionRequest, SignalingMessage>;
+                 std::vector<std::string>, nlohmann::json, RemoteSettings, ConnectionRequest, SignalingMessage,
+                 ControlEvent>;
 
 class CommandArguments {
  public:

@@ -7,6 +7,7 @@
 #include "commands/capture_commands.h"
 #include "commands/connection_check_commands.h"
 #include "commands/connection_request_commands.h"
+#include "commands/control_commands.h"
 #include "commands/live_session_commands.h"
 #include "commands/recovery_commands.h"
 #include "commands/remote_access_commands.h"
@@ -66,7 +67,11 @@ const std::vector<CommandEntry>& all_commands() {
        {{"sessionId", text}, {"monitorId", text}, {"targetFps", optional_u32}},
        nullptr,
        desktop_capture_start_command},
-      {"desktop_control_input", async, {{"sessionId", text}, {"event", control_event}}},
+      {"desktop_control_input",
+       async,
+       {{"sessionId", text}, {"event", control_event}},
+       nullptr,
+       desktop_control_input_command},
       {"remote_devices", async, {}, nullptr, remote_devices_command},
       {"remote_lookup", async, {{"publicDeviceId", text}}, nullptr, remote_lookup_command},
       {"remote_heartbeat", async, {}, nullptr, remote_heartbeat_command},

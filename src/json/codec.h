@@ -3,7 +3,8 @@
 //
 // Reading works on a value view: the text document's (decode_text.h) or a parsed
 // nlohmann value's (decode_value.h). A view offers kind(), boolean(), string(),
-// integer_lexeme(scratch) (a number without fraction or exponent), found() (the value as an
+// integer_lexeme(scratch) (a number without fraction or exponent), number() (any number as
+// a double), found() (the value as an
 // error names it), size(), for_each_element(f), for_each_member(f) (members have key, value
 // and key_error(message)), and places error texts: located(message) at the value,
 // located_end(message) at its closing bracket, surplus_element(length) for an array element
@@ -96,6 +97,19 @@ struct codec<Integer> {
   static void write(std::string& out, Integer value) {
     integer_scratch digits;
     out.append(digits.data(), std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr);
+  }
+};
+
+// Any JSON number, integers included.
+template <>
+struct codec<double> {
+  static std::string expectation() { return "f64"; }
+
+  template <class Value>
+  static read_result read(const Value& value, double& out) {
+    if (value.kind() != value_kind::number) return type_error(value, expectation());
+    out = value.number();
+    return {};
   }
 };
 

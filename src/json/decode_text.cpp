@@ -22,6 +22,13 @@ nlohmann::json number_value(std::string_view lexeme, bool integral) {
 
 }  // namespace
 
+double text_value::number() const {
+  const auto lexeme = doc_->text(index_);
+  double value = 0;
+  std::from_chars(lexeme.data(), lexeme.data() + lexeme.size(), value);
+  return value;
+}
+
 std::string text_value::found() const {
   switch (kind()) {
     case value_kind::null: return "null";
@@ -29,9 +36,7 @@ std::string text_value::found() const {
     case value_kind::number: {
       const auto lexeme = doc_->text(index_);
       if (node().integral) return describe_integer(lexeme);
-      double value = 0;
-      std::from_chars(lexeme.data(), lexeme.data() + lexeme.size(), value);
-      return describe_floating(value);
+      return describe_floating(number());
     }
     case value_kind::string: return describe_string(string());
     case value_kind::array: return "sequence";

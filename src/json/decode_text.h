@@ -33,6 +33,7 @@ class text_value {
     if (!node().integral) return std::nullopt;
     return doc_->text(index_);
   }
+  double number() const;
   std::string found() const;
   std::size_t size() const { return node().count; }
 
@@ -46,12 +47,13 @@ class text_value {
     return {};
   }
 
-  template <class F>
+  // Member is a parameter only so that the body is checked once `member` is complete.
+  template <class F, class Member = member>
   read_result for_each_member(F&& visit) const {
     auto key = index_ + 1;
     for (std::size_t i = 0; i < node().count; ++i) {
       const text_value value(*doc_, key + 1);
-      if (auto result = visit(member{doc_->text(key), value, doc_->at(key).end}); !result) return result;
+      if (auto result = visit(Member{doc_->text(key), value, doc_->at(key).end}); !result) return result;
       key = value.index_ + value.node().span;
     }
     return {};

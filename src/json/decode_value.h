@@ -33,6 +33,7 @@ class parsed_value {
   bool boolean() const { return value_->get<bool>(); }
   std::string_view string() const { return value_->get_ref<const std::string&>(); }
   std::optional<std::string_view> integer_lexeme(integer_scratch& scratch) const;
+  double number() const { return value_->get<double>(); }
   std::string found() const;
   std::size_t size() const { return value_->size(); }
 
@@ -44,10 +45,11 @@ class parsed_value {
     return {};
   }
 
-  template <class F>
+  // Member is a parameter only so that the body is checked once `member` is complete.
+  template <class F, class Member = member>
   read_result for_each_member(F&& visit) const {
     for (const auto& [key, value] : value_->items()) {
-      if (auto result = visit(member{key, parsed_value(value)}); !result) return result;
+      if (auto result = visit(Member{key, parsed_value(value)}); !result) return result;
     }
     return {};
   }

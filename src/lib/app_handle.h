@@ -12,6 +12,7 @@ namespace brenvoly {
 
 class Autostart;
 class CredentialStore;
+class InputSink;
 struct ManagedStates;
 class Runtime;
 class ScreenSource;
@@ -42,6 +43,8 @@ class AppHandle {
 
   virtual Autostart& autostart() = 0;
   virtual CredentialStore& credential_store() = 0;
+  // The platform's input injector; the input state is attached to it when the app is built.
+  virtual InputSink& input_sink() = 0;
   virtual ManagedStates& states() = 0;
   virtual Runtime& runtime() = 0;
   // Outlives the managed states: a running capture uses it until DesktopState stops it.

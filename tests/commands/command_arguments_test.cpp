@@ -58,9 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                   Texts{"screen_view", "remote_input"}},
         ValueCase{"EmptyTextList", Type::text_list, {{"value", json::array()}}, Texts{}},
         ValueCase{"JsonValueNull", Type::json_value, {{"value", nullptr}}, json(nullptr)},
-        ValueCase{"JsonValueNested", Type::json_value, {{"value", {{"a", {1, 2}}}}}, json{{"a", {1, 2}}}},
-        ValueCase{
-            "PendingRecordKeptAsObject", Type::control_event, {{"value", {{"kind", "key"}}}}, json{{"kind", "key"}}}),
+        ValueCase{"JsonValueNested", Type::json_value, {{"value", {{"a", {1, 2}}}}}, json{{"a", {1, 2}}}}),
     [](const auto& info) { return info.param.name; });
 
 // ---- values that do not ----

@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"desktop_monitors", false, json::object(), true},
         CommandCase{
             "desktop_capture_start", false, {{"sessionId", "s-1"}, {"monitorId", "m-1"}, {"targetFps", 15}}, true},
-        CommandCase{"desktop_control_input", false, {{"sessionId", "s-1"}, {"event", {{"kind", "release_all"}}}}},
+        CommandCase{"desktop_control_input", false, {{"sessionId", "s-1"}, {"event", {{"kind", "release_all"}}}}, true},
         CommandCase{"remote_devices", false, json::object(), true},
         CommandCase{"remote_lookup", false, {{"publicDeviceId", "123456789"}}, true},
         CommandCase{"remote_heartbeat", false, json::object(), true},

@@ -23,7 +23,7 @@ WindowResult RecordingWindow::perform(Call call) {
   return {};
 }
 
-RecordingApp::RecordingApp() = default;
+RecordingApp::RecordingApp() { states_.input.attach(input_sink_); }
 RecordingApp::~RecordingApp() = default;
 
 std::shared_ptr<RecordingWindow> RecordingApp::add_window(std::string label) {

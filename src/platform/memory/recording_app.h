@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "control/recording_input_sink.h"
 #include "lib/app_handle.h"
 #include "desktop/fake_screen_source.h"
 #include "lib/managed_states.h"
@@ -65,6 +66,7 @@ class RecordingApp final : public AppHandle {
   void exit(int code) override;
   Autostart& autostart() override { return autostart_; }
   CredentialStore& credential_store() override { return credentials_; }
+  InputSink& input_sink() override { return input_sink_; }
   ManagedStates& states() override { return states_; }
   Runtime& runtime() override;
   ScreenSource& screen_source() override { return screen_; }
@@ -72,6 +74,7 @@ class RecordingApp final : public AppHandle {
   MemoryAutostart& memory_autostart() { return autostart_; }
   MemoryCredentialStore& memory_credentials() { return credentials_; }
   FakeScreenSource& fake_screen() { return screen_; }
+  RecordingInputSink& recording_input() { return input_sink_; }
 
   // Every later emit fails with `text` (the event is still recorded as attempted).
   void fail_emit(std::string text);
@@ -91,6 +94,8 @@ class RecordingApp final : public AppHandle {
 
   // Before the states: a running capture uses it until DesktopState stops it.
   FakeScreenSource screen_;
+  // Before the states: the input state releases held input into it when it goes.
+  RecordingInputSink input_sink_;
   ManagedStates states_;
   MemoryAutostart autostart_;
   MemoryCredentialStore credentials_;

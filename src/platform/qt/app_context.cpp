@@ -1,6 +1,7 @@
 #include "platform/qt/app_context.h"
 
 #include "lib/build_config.h"
+#include "platform/x11/xtest_input_sink.h"
 
 namespace brenvoly {
 
@@ -24,5 +25,7 @@ AppContext build_app_context(const AssetTable& assets) {
       .assets = &assets,
   };
 }
+
+std::unique_ptr<InputSink> make_platform_input_sink() { return std::make_unique<XTestInputSink>(); }
 
 }  // namespace brenvoly

@@ -2,11 +2,14 @@
 // The application context that the shell runs with: the build-time configuration, the
 // configured main window and the embedded front end. Plain data, no toolkit types.
 
+#include <memory>
 #include <string_view>
 
 #include "platform/qt/asset_table.h"
 
 namespace brenvoly {
+
+class InputSink;
 
 // The origin every window loads the front end from: "brenvoly://app".
 inline constexpr std::string_view app_url_scheme = "brenvoly";
@@ -33,5 +36,8 @@ struct AppContext {
 };
 
 AppContext build_app_context(const AssetTable& assets);
+
+// The injector of the controller's input on this desktop (XTest on the X display).
+std::unique_ptr<InputSink> make_platform_input_sink();
 
 }  // namespace brenvoly

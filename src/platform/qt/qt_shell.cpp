@@ -10,6 +10,7 @@
 
 #include "commands/command_answer.h"
 #include "commands/command_call.h"
+#include "control/input_sink.h"
 #include "lib/managed_states.h"
 #include "lib/runtime.h"
 #include "lib/window_event.h"
@@ -75,12 +76,14 @@ QUrl entry_page_url(const AppContext& context) {
 QtShell::QtShell(const AppContext& context, ShellServices services)
     : context_(context),
       screen_source_(std::make_unique<X11ScreenSource>()),
+      input_sink_(make_platform_input_sink()),
       services_(std::move(services)),
       credentials_(std::make_unique<SecretServiceStore>()),
       profile_(new QWebEngineProfile(to_qstring(context.identifier))),
       asset_handler_(new AssetSchemeHandler(*context.assets, this)),
       tray_(std::make_unique<QtTray>(*this)),
       runtime_(std::make_unique<Runtime>()) {
+  services_.states->input.attach(*input_sink_);
   profile_->installUrlSchemeHandler(to_qbytes(app_url_scheme), asset_handler_);
   // Session video starts from script, as in any desktop web view.
   profile_->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);

@@ -47,6 +47,7 @@ class QtShell final : public QObject, public AppHandle {
   void exit(int code) override;
   Autostart& autostart() override { return *services_.autostart; }
   CredentialStore& credential_store() override { return *credentials_; }
+  InputSink& input_sink() override { return *input_sink_; }
   ManagedStates& states() override { return *services_.states; }
   Runtime& runtime() override { return *runtime_; }
   ScreenSource& screen_source() override { return *screen_source_; }
@@ -72,6 +73,8 @@ class QtShell final : public QObject, public AppHandle {
   const AppContext context_;
   // Before the states: a running capture uses it until DesktopState stops it.
   std::unique_ptr<ScreenSource> screen_source_;
+  // Before the states: the input state releases held input into it when it goes.
+  std::unique_ptr<InputSink> input_sink_;
   ShellServices services_;
   std::unique_ptr<CredentialStore> credentials_;
   QWebEngineProfile* profile_;

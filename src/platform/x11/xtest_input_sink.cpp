@@ -1,0 +1,155 @@
+#include "platform/x11/xtest_input_sink.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xrandr.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "platform/x11/x11_keysyms.h"
+
+namespace brenvoly {
+namespace {
+
+constexpr std::int32_t wheel_notch = 120;
+constexpr double absolute_span = 65535;
+
+unsigned int x_button(PointerButton button) {
+  switch (button) {
+    case PointerButton::left: return 1;
+    case PointerButton::middle: return 2;
+    case PointerButton::right: return 3;
+  }
+  return 1;
+}
+
+// Away from the user is "up" (4), to the right is 7.
+unsigned int wheel_button(WheelAxis axis, bool positive) {
+  if (axis == WheelAxis::vertical) return positive ? 4 : 5;
+  return positive ? 7 : 6;
+}
+
+// The root window's pixel for an absolute 0..65535 position.
+int root_pixel(std::int32_t absolute, int root_size) {
+  return static_cast<int>(std::lround(absolute * (root_size - 1) / absolute_span));
+}
+
+AppError monitor_failure(const char* code) { return AppError::remote_api(code); }
+
+// Keysyms of lower columns (unshifted) win over higher ones.
+std::unordered_map<unsigned long, unsigned char> read_keycodes(Display* x) {
+  int first = 0;
+  int last = 0;
+  XDisplayKeycodes(x, &first, &last);
+  int per_key = 0;
+  const std::unique_ptr<KeySym, decltype(&XFree)> map(XGetKeyboardMapping(x, first, last - first + 1, &per_key),
+                                                      &XFree);
+  std::unordered_map<unsigned long, unsigned char> keycodes;
+  if (!map) return keycodes;
+  for (int column = 0; column < per_key; ++column) {
+    for (int code = first; code <= last; ++code) {
+      const KeySym keysym = map.get()[(code - first) * per_key + column];
+      if (keysym != NoSymbol) keycodes.try_emplace(keysym, static_cast<unsigned char>(code));
+    }
+  }
+  return keycodes;
+}
+
+std::string monitor_id(std::string_view name, int x, int y) {
+  std::string id(name);
+  std::ranges::replace(id, ':', '_');
+  return id + ":" + std::to_string(x) + ":" + std::to_string(y);
+}
+
+}  // namespace
+
+XTestInputSink::XTestInputSink(std::string display_name) : display_name_(std::move(display_name)) {}
+
+expected<X11Display*, std::string> XTestInputSink::connection() {
+  if (display_ && display_->lost()) display_.reset();
+  if (!display_) {
+    auto opened = X11Display::open(display_name_);
+    if (!opened) return unexpected(std::move(opened).error());
+    display_.emplace(std::move(*opened));
+    keycodes_ = read_keycodes(display_->get());
+  }
+  return &*display_;
+}
+
+InjectResult XTestInputSink::inject(const InputRecord& record) {
+  auto display = connection();
+  if (!display) return unexpected(std::move(display).error());
+  X11ErrorTrap trap(**display);
+  if (auto sent = send(**display, record); !sent) return sent;
+  // Waits for the server, so that a refused request is this record's failure.
+  return trap.sync();
+}
+
+InjectResult XTestInputSink::send(X11Display& display, const InputRecord& record) {
+  Display* x = display.get();
+  if (const auto* motion = std::get_if<PointerMotion>(&record)) {
+    const int screen = DefaultScreen(x);
+    XTestFakeMotionEvent(x, screen, root_pixel(motion->x, DisplayWidth(x, screen)),
+                         root_pixel(motion->y, DisplayHeight(x, screen)), CurrentTime);
+  } else if (const auto* change = std::get_if<ButtonChange>(&record)) {
+    XTestFakeButtonEvent(x, x_button(change->button), change->down ? True : False, CurrentTime);
+  } else if (const auto* turn = std::get_if<WheelTurn>(&record)) {
+    return turn_wheel(display, *turn);
+  } else if (const auto* key = std::get_if<KeyChange>(&record)) {
+    const auto keysym = keysym_for_virtual_key(key->virtual_key);
+    const auto keycode = keysym ? keycodes_.find(*keysym) : keycodes_.end();
+    if (keycode == keycodes_.end()) return unexpected("no key for virtual key " + std::to_string(key->virtual_key));
+    XTestFakeKeyEvent(x, keycode->second, key->down ? True : False, CurrentTime);
+  }
+  return {};
+}
+
+InjectResult XTestInputSink::turn_wheel(X11Display& display, const WheelTurn& turn) {
+  std::int32_t& remainder = wheel_remainder_[static_cast<std::size_t>(turn.axis)];
+  // In 64 bits: two large amounts of one sign must not overflow.
+  const std::int64_t total = std::int64_t{remainder} + turn.amount;
+  const std::int64_t clicks = total / wheel_notch;
+  remainder = static_cast<std::int32_t>(total % wheel_notch);
+  const unsigned int button = wheel_button(turn.axis, clicks > 0);
+  for (std::int64_t i = 0; i < std::abs(clicks); ++i) {
+    XTestFakeButtonEvent(display.get(), button, True, CurrentTime);
+    XTestFakeButtonEvent(display.get(), button, False, CurrentTime);
+  }
+  return {};
+}
+
+VirtualScreen XTestInputSink::virtual_screen() {
+  auto display = connection();
+  if (!display) return {};
+  Display* x = (*display)->get();
+  const int screen = DefaultScreen(x);
+  return {.x = 0, .y = 0, .width = DisplayWidth(x, screen), .height = DisplayHeight(x, screen)};
+}
+
+expected<std::vector<MonitorPlacement>, AppError> XTestInputSink::monitors() {
+  auto display = connection();
+  if (!display) return unexpected(monitor_failure("monitor_enumeration_failed"));
+  Display* x = (*display)->get();
+  int count = 0;
+  const std::unique_ptr<XRRMonitorInfo, decltype(&XRRFreeMonitors)> listed(
+      XRRGetMonitors(x, (*display)->root(), True, &count), &XRRFreeMonitors);
+  if (!listed) return unexpected(monitor_failure("monitor_enumeration_failed"));
+  std::vector<MonitorPlacement> placements;
+  placements.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const XRRMonitorInfo& monitor = listed.get()[i];
+    const std::unique_ptr<char, decltype(&XFree)> name(XGetAtomName(x, monitor.name), &XFree);
+    if (!name) return unexpected(monitor_failure("monitor_name_unavailable"));
+    placements.push_back({.id = monitor_id(name.get(), monitor.x, monitor.y),
+                          .x = monitor.x,
+                          .y = monitor.y,
+                          .width = static_cast<std::uint32_t>(monitor.width),
+                          .height = static_cast<std::uint32_t>(monitor.height)});
+  }
+  if (placements.empty()) return unexpected(monitor_failure("no_monitors_available"));
+  return placements;
+}
+
+}  // namespace brenvoly

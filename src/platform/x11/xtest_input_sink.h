@@ -1,0 +1,42 @@
+#pragma once
+// The controller's input injected into the X display through XTest, as if typed and moved
+// on this computer. The virtual screen is the root window; the monitors are its RandR
+// monitors. Wheel amounts become clicks of buttons 4/5 (vertical) and 6/7 (horizontal),
+// one per 120; what is left over is kept for the next turn of the same axis.
+//
+// Used under the input state's lock, so by one thread at a time. The display is opened
+// on first use and again after it was lost; its keyboard map is read once then, so that an
+// injection makes no request that waits for a reply before its final sync.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "control/input_sink.h"
+#include "platform/x11/x11_display.h"
+
+namespace brenvoly {
+
+class XTestInputSink final : public InputSink {
+ public:
+  // `display_name` empty: $DISPLAY.
+  explicit XTestInputSink(std::string display_name = {});
+
+  InjectResult inject(const InputRecord& record) override;
+  VirtualScreen virtual_screen() override;
+  expected<std::vector<MonitorPlacement>, AppError> monitors() override;
+
+ private:
+  expected<X11Display*, std::string> connection();
+  InjectResult send(X11Display& display, const InputRecord& record);
+  InjectResult turn_wheel(X11Display& display, const WheelTurn& turn);
+
+  std::string display_name_;
+  std::optional<X11Display> display_;
+  std::unordered_map<unsigned long, unsigned char> keycodes_;  // keysym to the first key that types it
+  std::array<std::int32_t, 2> wheel_remainder_{};  // by WheelAxis
+};
+
+}  // namespace brenvoly
