@@ -5,6 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/write.hpp>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -79,6 +84,25 @@ void DevserviceProcess::stop() {
 
 std::string DevserviceProcess::api_base_url() const {
   return "https://127.0.0.1:" + std::to_string(port_) + "/api/v1";
+}
+
+nlohmann::json DevserviceProcess::admin(std::string_view method, std::string_view path,
+                                        const nlohmann::json& body) const {
+  boost::asio::io_context io;
+  boost::asio::ip::tcp::socket socket(io);
+  socket.connect({boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(admin_port_)});
+  const std::string text = body.is_null() ? std::string() : body.dump();
+  const std::string request = std::string(method) + " " + std::string(path) +
+                              " HTTP/1.0\r\nHost: 127.0.0.1\r\nContent-Length: " + std::to_string(text.size()) +
+                              "\r\n\r\n" + text;
+  boost::asio::write(socket, boost::asio::buffer(request));
+  std::string answer;
+  boost::system::error_code ended;
+  boost::asio::read(socket, boost::asio::dynamic_buffer(answer), ended);
+  const auto head_end = answer.find("\r\n\r\n");
+  if (head_end == std::string::npos) throw std::runtime_error("the admin port did not answer");
+  const std::string answer_body = answer.substr(head_end + 4);
+  return answer_body.empty() ? nlohmann::json() : nlohmann::json::parse(answer_body);
 }
 
 std::string DevserviceProcess::authority_pem() const {

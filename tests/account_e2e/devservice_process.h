@@ -5,8 +5,10 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "support/scoped_env.h"
 
@@ -25,6 +27,10 @@ class DevserviceProcess {
   std::string api_base_url() const;
   std::string authority_pem() const;
   unsigned admin_port() const { return admin_port_; }
+
+  // One call of the admin port; the answer's body as JSON (null when it has none).
+  nlohmann::json admin(std::string_view method, std::string_view path,
+                       const nlohmann::json& body = nlohmann::json()) const;
 
  private:
   void stop();
