@@ -74,5 +74,36 @@ TEST(AccountAgainstTheStandIn, SignUpSignInRestartAndRestore) {
   override_service_endpoint(std::nullopt);
 }
 
+TEST(AccountAgainstTheStandIn, SignInsBeyondTheAccountsLimitGetTheServicesMessage) {
+  const auto entry = DevserviceProcess::entry_point();
+  if (!entry) GTEST_SKIP() << "node or the built stand-in is missing";
+  ScopedUserFolders folders;
+  ScopedProxyEnvironment proxies;
+  DevserviceProcess service(*entry, {"--sign-in-attempts", "2"});
+  HttpClientOptions options;
+  options.extra_trust_pem = service.authority_pem();
+  override_service_endpoint(ServiceEndpoint{service.api_base_url(), options});
+  RecordingApp app;
+  call(app, "auth_signup",
+       {{"firstName", "Ada"}, {"lastName", "Byron"}, {"email", "ada@example.test"}, {"password", "Pässword-123!"}});
+
+  const auto sign_in = [&](const std::string& password) {
+    AnswerRecorder recorder;
+    EXPECT_TRUE(dispatch_command(app, recorder.call("auth_login", {{"email", "ada@example.test"}, {"password", password}})));
+    const auto answer = recorder.wait_for_answer(std::chrono::seconds(60));
+    EXPECT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->outcome, Outcome::rejected);
+    return json::parse(answer->json);
+  };
+  const json wrong = {{"kind", "login"}, {"message", "The email or password is incorrect."}};
+  EXPECT_EQ(sign_in("Wrong-123!"), wrong);
+  EXPECT_EQ(sign_in("Wrong-123!"), wrong);
+  // The right password too, once the account used up its attempts.
+  EXPECT_EQ(sign_in("Pässword-123!"),
+            json({{"kind", "login"},
+                  {"message", "Too many sign-in attempts for this account. Wait a minute and try again."}}));
+  override_service_endpoint(std::nullopt);
+}
+
 }  // namespace
 }  // namespace brenvoly

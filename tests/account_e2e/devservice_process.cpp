@@ -37,11 +37,12 @@ std::optional<std::filesystem::path> DevserviceProcess::entry_point() {
   return entry;
 }
 
-DevserviceProcess::DevserviceProcess(const std::filesystem::path& entry) {
+DevserviceProcess::DevserviceProcess(const std::filesystem::path& entry, std::vector<std::string> extra_args) {
   const std::string data = (folder_.path() / "data").string();
   const std::string ca = (folder_.path() / "ca").string();
   std::vector<std::string> args{"node", entry.string(), "--port",   "0",  "--admin-port", "0",
                                 "--strict", "--data-dir", data, "--ca-dir", ca};
+  args.insert(args.end(), extra_args.begin(), extra_args.end());
   std::vector<char*> argv;
   for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/scoped_env.h"
 
@@ -19,7 +20,8 @@ class DevserviceProcess {
   // None when node or the built stand-in is missing.
   static std::optional<std::filesystem::path> entry_point();
 
-  explicit DevserviceProcess(const std::filesystem::path& entry);
+  // `extra_args` go to the service after the options every test uses.
+  explicit DevserviceProcess(const std::filesystem::path& entry, std::vector<std::string> extra_args = {});
   DevserviceProcess(const DevserviceProcess&) = delete;
   DevserviceProcess& operator=(const DevserviceProcess&) = delete;
   ~DevserviceProcess();
