@@ -32,7 +32,7 @@ std::string read_first_line(int fd) {
 }  // namespace
 
 std::optional<std::filesystem::path> DevserviceProcess::entry_point() {
-  const auto entry = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "devservice/dist/src/main.js";
+  const auto entry = std::filesystem::path(BRENVOLY_SOURCE_DIR) / "devservice/dist/src/main.js";
   if (!std::filesystem::exists(entry) || std::system("node --version > /dev/null 2>&1") != 0) return std::nullopt;
   return entry;
 }
