@@ -25,7 +25,7 @@ Task<CommandAnswer> remote_passcode_generate_command(AppHandle& app, CommandArgu
 
 Task<CommandAnswer> remote_passcode_revoke_command(AppHandle& app, CommandArguments) {
   co_return co_await run_remote_command(app, DeviceProofUse::read, [](const RemoteCallContext& context) -> RemoteReply {
-    const nlohmann::json body = device_proof_body(*context.proof);
+    const nlohmann::json body = body_of(context, nlohmann::json::object());
     // Any 2xx is success: what the answer holds, or whether it arrived whole, is not read.
     auto answer = send_remote_call(context.client, HttpMethod::delete_, "passcodes/current", context.access_token, &body);
     if (!answer) return unexpected(std::move(answer).error());

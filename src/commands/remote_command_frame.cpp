@@ -15,6 +15,12 @@ expected<RemoteCall, AppError> call_with_parameter(HttpMethod method, std::strin
   return RemoteCall{method, std::move(path), std::move(body_keys)};
 }
 
+nlohmann::json body_of(const RemoteCallContext& context, const nlohmann::json& body_keys) {
+  nlohmann::json body = device_proof_body(*context.proof);
+  body.update(body_keys);
+  return body;
+}
+
 CommandAnswer remote_answer_of(const RemoteReply& reply) {
   if (!reply) return app_error_failure(reply.error());
   return *reply;

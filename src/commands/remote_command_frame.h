@@ -53,13 +53,15 @@ expected<RemoteCall, AppError> call_with_parameter(HttpMethod method, std::strin
                                                    std::string_view parameter, std::string_view after = {},
                                                    std::optional<nlohmann::json> body_keys = std::nullopt);
 
+// A call's body: the device proof and the call's own keys in one object. Built as a map, so
+// the keys go out sorted whatever order they were added in.
+nlohmann::json body_of(const RemoteCallContext& context, const nlohmann::json& body_keys);
+
 // Sends one call; the 2xx answer decoded as `Answer` (a record or a list of records).
 template <remote_answer Answer>
 expected<Answer, AppError> send_call(const RemoteCallContext& context, const RemoteCall& call) {
   if (!call.body_keys) return send_remote_request<Answer>(context.client, call.method, call.path, context.access_token);
-  // Built as a map, so the keys go out sorted whatever order they were added in.
-  nlohmann::json body = device_proof_body(*context.proof);
-  body.update(*call.body_keys);
+  const nlohmann::json body = body_of(context, *call.body_keys);
   return send_remote_request<Answer>(context.client, call.method, call.path, context.access_token, &body);
 }
 

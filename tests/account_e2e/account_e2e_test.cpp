@@ -1,11 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <boost/asio/connect.hpp>
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/read.hpp>
-#include <boost/asio/write.hpp>
-
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -30,21 +24,6 @@ json call(AppHandle& app, std::string name, json arguments = json::object()) {
   if (!answer) throw std::runtime_error("the command was not answered");
   EXPECT_EQ(answer->outcome, Outcome::resolved) << answer->json;
   return json::parse(answer->json);
-}
-
-// The requests the service saw, with the status it answered.
-json request_log(unsigned admin_port) {
-  boost::asio::io_context io;
-  boost::asio::ip::tcp::socket socket(io);
-  socket.connect({boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(admin_port)});
-  const std::string request = "GET /requests HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
-  boost::asio::write(socket, boost::asio::buffer(request));
-  std::string answer;
-  boost::system::error_code ended;
-  boost::asio::read(socket, boost::asio::dynamic_buffer(answer), ended);
-  const auto body = answer.find("\r\n\r\n");
-  if (body == std::string::npos) throw std::runtime_error("the admin port did not answer");
-  return json::parse(answer.substr(body + 4));
 }
 
 TEST(AccountAgainstTheStandIn, SignUpSignInRestartAndRestore) {
@@ -88,10 +67,41 @@ TEST(AccountAgainstTheStandIn, SignUpSignInRestartAndRestore) {
 
   EXPECT_EQ(call(restarted, "auth_logout")["authenticated"], false);
   // Strict mode answers 400 to a request that breaks a wire rule.
-  const json log = request_log(service.admin_port());
+  const json log = service.admin("GET", "/requests");
   ASSERT_TRUE(log.is_array());
   EXPECT_GE(log.size(), 5u);
   for (const auto& request : log) EXPECT_LT(request.at("status").get<int>(), 400) << request.dump();
+  override_service_endpoint(std::nullopt);
+}
+
+TEST(AccountAgainstTheStandIn, SignInsBeyondTheAccountsLimitGetTheServicesMessage) {
+  const auto entry = DevserviceProcess::entry_point();
+  if (!entry) GTEST_SKIP() << "node or the built stand-in is missing";
+  ScopedUserFolders folders;
+  ScopedProxyEnvironment proxies;
+  DevserviceProcess service(*entry, {"--sign-in-attempts", "2"});
+  HttpClientOptions options;
+  options.extra_trust_pem = service.authority_pem();
+  override_service_endpoint(ServiceEndpoint{service.api_base_url(), options});
+  RecordingApp app;
+  call(app, "auth_signup",
+       {{"firstName", "Ada"}, {"lastName", "Byron"}, {"email", "ada@example.test"}, {"password", "Pässword-123!"}});
+
+  const auto sign_in = [&](const std::string& password) {
+    AnswerRecorder recorder;
+    EXPECT_TRUE(dispatch_command(app, recorder.call("auth_login", {{"email", "ada@example.test"}, {"password", password}})));
+    const auto answer = recorder.wait_for_answer(std::chrono::seconds(60));
+    EXPECT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->outcome, Outcome::rejected);
+    return json::parse(answer->json);
+  };
+  const json wrong = {{"kind", "login"}, {"message", "The email or password is incorrect."}};
+  EXPECT_EQ(sign_in("Wrong-123!"), wrong);
+  EXPECT_EQ(sign_in("Wrong-123!"), wrong);
+  // The right password too, once the account used up its attempts.
+  EXPECT_EQ(sign_in("Pässword-123!"),
+            json({{"kind", "login"},
+                  {"message", "Too many sign-in attempts for this account. Wait a minute and try again."}}));
   override_service_endpoint(std::nullopt);
 }
 

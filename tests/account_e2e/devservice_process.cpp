@@ -5,6 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/write.hpp>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -27,16 +32,17 @@ std::string read_first_line(int fd) {
 }  // namespace
 
 std::optional<std::filesystem::path> DevserviceProcess::entry_point() {
-  const auto entry = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "devservice/dist/src/main.js";
+  const auto entry = std::filesystem::path(BRENVOLY_SOURCE_DIR) / "devservice/dist/src/main.js";
   if (!std::filesystem::exists(entry) || std::system("node --version > /dev/null 2>&1") != 0) return std::nullopt;
   return entry;
 }
 
-DevserviceProcess::DevserviceProcess(const std::filesystem::path& entry) {
+DevserviceProcess::DevserviceProcess(const std::filesystem::path& entry, std::vector<std::string> extra_args) {
   const std::string data = (folder_.path() / "data").string();
   const std::string ca = (folder_.path() / "ca").string();
   std::vector<std::string> args{"node", entry.string(), "--port",   "0",  "--admin-port", "0",
                                 "--strict", "--data-dir", data, "--ca-dir", ca};
+  args.insert(args.end(), extra_args.begin(), extra_args.end());
   std::vector<char*> argv;
   for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -79,6 +85,25 @@ void DevserviceProcess::stop() {
 
 std::string DevserviceProcess::api_base_url() const {
   return "https://127.0.0.1:" + std::to_string(port_) + "/api/v1";
+}
+
+nlohmann::json DevserviceProcess::admin(std::string_view method, std::string_view path,
+                                        const nlohmann::json& body) const {
+  boost::asio::io_context io;
+  boost::asio::ip::tcp::socket socket(io);
+  socket.connect({boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(admin_port_)});
+  const std::string text = body.is_null() ? std::string() : body.dump();
+  const std::string request = std::string(method) + " " + std::string(path) +
+                              " HTTP/1.0\r\nHost: 127.0.0.1\r\nContent-Length: " + std::to_string(text.size()) +
+                              "\r\n\r\n" + text;
+  boost::asio::write(socket, boost::asio::buffer(request));
+  std::string answer;
+  boost::system::error_code ended;
+  boost::asio::read(socket, boost::asio::dynamic_buffer(answer), ended);
+  const auto head_end = answer.find("\r\n\r\n");
+  if (head_end == std::string::npos) throw std::runtime_error("the admin port did not answer");
+  const std::string answer_body = answer.substr(head_end + 4);
+  return answer_body.empty() ? nlohmann::json() : nlohmann::json::parse(answer_body);
 }
 
 std::string DevserviceProcess::authority_pem() const {

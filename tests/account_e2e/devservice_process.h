@@ -5,8 +5,11 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "support/scoped_env.h"
 
@@ -17,7 +20,8 @@ class DevserviceProcess {
   // None when node or the built stand-in is missing.
   static std::optional<std::filesystem::path> entry_point();
 
-  explicit DevserviceProcess(const std::filesystem::path& entry);
+  // `extra_args` go to the service after the options every test uses.
+  explicit DevserviceProcess(const std::filesystem::path& entry, std::vector<std::string> extra_args = {});
   DevserviceProcess(const DevserviceProcess&) = delete;
   DevserviceProcess& operator=(const DevserviceProcess&) = delete;
   ~DevserviceProcess();
@@ -25,6 +29,10 @@ class DevserviceProcess {
   std::string api_base_url() const;
   std::string authority_pem() const;
   unsigned admin_port() const { return admin_port_; }
+
+  // One call of the admin port; the answer's body as JSON (null when it has none).
+  nlohmann::json admin(std::string_view method, std::string_view path,
+                       const nlohmann::json& body = nlohmann::json()) const;
 
  private:
   void stop();

@@ -23,7 +23,7 @@
 
 namespace brenvoly {
 
-inline constexpr std::chrono::milliseconds short_exchange{400};
+inline constexpr std::chrono::milliseconds short_exchange{2000};
 
 // A command as the front end calls it.
 struct FrontEndCall {

@@ -45,7 +45,7 @@ const std::vector<FailureRow> failure_rows{
     {"TooManyRequests", {.status = 429, .body = service_error("too_many_requests", "Slow down.")},
      AppError::remote_api("too_many_requests: Slow down. (HTTP 429)")},
     {"ServerErrorWithoutABody", {.status = 500}, AppError::remote_api("remote_api_error: Remote service request failed")},
-    {"SilentService", {.body = "{}", .delay = 3 * short_exchange}, std::nullopt},
+    {"SilentService", {.delivery = Delivery::no_answer}, std::nullopt},
     {"AnswerThatIsNotJson", {.body = "{not json"}, AppError::invalid_response("error decoding response body")},
 };
 
