@@ -62,6 +62,11 @@ describe("getBrenvolyRtcConfiguration", () => {
     expect(getBrenvolyRtcConfiguration([]).iceServers).toHaveLength(1);
   });
 
+  it("leaves out a ticket's null user name and credential instead of passing them on", () => {
+    const [, server] = getBrenvolyRtcConfiguration([{ urls: ["stun:ticket.example"], username: null, credential: null }]).iceServers;
+    expect(server).toEqual({ urls: ["stun:ticket.example"] });
+  });
+
   it("summaries tell whether a secret is present but never hold it", () => {
     const summaries = summarizeBrenvolyIceServers(getBrenvolyRtcConfiguration(ticket));
     expect(summaries).toEqual([

@@ -1,10 +1,17 @@
 // The WebRTC configuration of a session and the classification of its ICE candidates.
 import { storageKeys } from "../core/storageKeys";
 
-export interface IceServer {
+// An ICE server as the signalling ticket gives it: absent secrets are null.
+export interface TicketIceServer {
   urls: string | string[];
   username?: string | null;
   credential?: string | null;
+}
+
+export interface IceServer {
+  urls: string | string[];
+  username?: string;
+  credential?: string;
 }
 
 export interface TurnEntry {
@@ -71,10 +78,15 @@ export function readTurnSettings(): TurnEntry | null {
   return { urls, ...(username && { username }), ...(credential && { credential }) };
 }
 
-export function getBrenvolyRtcConfiguration(ticketServers: IceServer[] = []): BrenvolyRtcConfiguration {
+// The browser would turn a null user name into the text "null"; an absent one is left out.
+function fromTicket({ urls, username, credential }: TicketIceServer): IceServer {
+  return { urls, ...(typeof username === "string" && { username }), ...(typeof credential === "string" && { credential }) };
+}
+
+export function getBrenvolyRtcConfiguration(ticketServers: TicketIceServer[] = []): BrenvolyRtcConfiguration {
   const turn = readTurnSettings();
   return {
-    iceServers: [{ urls: `stun:${buildTime.stunHost}:19302` }, ...(turn ? [turn] : []), ...ticketServers],
+    iceServers: [{ urls: `stun:${buildTime.stunHost}:19302` }, ...(turn ? [turn] : []), ...ticketServers.map(fromTicket)],
     bundlePolicy: "max-bundle",
     iceCandidatePoolSize: 2,
   };
