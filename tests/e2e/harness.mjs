@@ -51,7 +51,7 @@ for (const signal of ["SIGINT", "SIGTERM", "SIGHUP"]) {
 }
 
 // Children get their own process group, so that stopping one also ends what it started.
-function startProcess(command, args, options) {
+export function startProcess(command, args, options) {
   const child = spawn(command, args, { detached: true, ...options });
   runningGroups.add(child.pid);
   child.exited = once(child, "exit").then(([code, signal]) => {
@@ -61,7 +61,7 @@ function startProcess(command, args, options) {
   return child;
 }
 
-async function stopProcess(child) {
+export async function stopProcess(child) {
   if (child.exitCode !== null || child.signalCode !== null) return;
   const signalGroup = (signal) => {
     try {

@@ -1,7 +1,13 @@
+import { AuthGate } from "../auth/AuthGate";
+import { RemoteSessionProvider } from "../session/RemoteSessionProvider";
+import { DesktopShell } from "./DesktopShell";
+
 export function MainWindow() {
   return (
-    <main className="desktop-shell">
-      <h1>Brenvoly Remote</h1>
-    </main>
+    <AuthGate>
+      <RemoteSessionProvider>
+        <DesktopShell />
+      </RemoteSessionProvider>
+    </AuthGate>
   );
 }

@@ -1,0 +1,116 @@
+// The service stand-in in strict mode, reached by the app through a local CONNECT proxy (the
+// dev build's service origin is fixed), and a private keyring for the app's credentials.
+
+import { once } from "node:events";
+import { createConnection, createServer } from "node:net";
+import { homedir } from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { startProcess, stopProcess, waitFor } from "./harness.mjs";
+
+const repositoryRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
+// Where the dev build looks for the stand-in's certificate authority.
+const BUILD_CA_DIR = path.join(homedir(), ".local/state/brenvoly-devservice");
+const BUILD_SERVICE_AUTHORITY = "127.0.0.1:8443";
+
+function firstLine(stream) {
+  return new Promise((resolve, reject) => {
+    let text = "";
+    stream.on("data", (chunk) => {
+      text += chunk;
+      if (text.includes("\n")) resolve(text.slice(0, text.indexOf("\n")));
+    });
+    stream.on("end", () => reject(new Error(`the stand-in said: ${text}`)));
+  });
+}
+
+// Tunnels the build's service address to the stand-in's port and refuses everything else.
+async function startTunnel(servicePort) {
+  const server = createServer((client) => {
+    client.once("data", (head) => {
+      const request = head.toString("latin1");
+      const target = request.match(/^CONNECT (\S+) HTTP\/1\.[01]\r\n/)?.[1];
+      if (target !== BUILD_SERVICE_AUTHORITY) {
+        client.end("HTTP/1.1 403 Forbidden\r\n\r\n");
+        return;
+      }
+      const upstream = createConnection({ host: "127.0.0.1", port: servicePort }, () => {
+        client.write("HTTP/1.1 200 Connection Established\r\n\r\n");
+        upstream.pipe(client);
+        client.pipe(upstream);
+      });
+      const close = () => {
+        client.destroy();
+        upstream.destroy();
+      };
+      upstream.on("error", close);
+      client.on("error", close);
+    });
+  });
+  server.listen(0, "127.0.0.1");
+  await once(server, "listening");
+  return server;
+}
+
+export async function startService(dataDir) {
+  const service = startProcess(
+    "node",
+    [path.join(repositoryRoot, "devservice/dist/src/main.js"), "--port", "0", "--admin-port", "0", "--strict",
+      "--data-dir", dataDir, "--ca-dir", BUILD_CA_DIR],
+    { stdio: ["ignore", "pipe", "inherit"] },
+  );
+  const line = await firstLine(service.stdout);
+  if (!line.startsWith("LISTENING ")) throw new Error(`the stand-in said: ${line}`);
+  const { port, adminPort } = JSON.parse(line.slice("LISTENING ".length));
+  const tunnel = await startTunnel(port);
+  const admin = async (method, route, body) => {
+    const reply = await fetch(`http://127.0.0.1:${adminPort}${route}`, {
+      method,
+      headers: { "content-type": "application/json" },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    if (!reply.ok) throw new Error(`admin ${method} ${route}: ${reply.status}`);
+    const text = await reply.text();
+    return text ? JSON.parse(text) : null;
+  };
+  return {
+    // The app's environment additions that route its service calls to this stand-in.
+    appEnv: { HTTPS_PROXY: `http://127.0.0.1:${tunnel.address().port}` },
+    addFault: (fault) => admin("POST", "/faults", fault),
+    clearFaults: () => admin("DELETE", "/faults"),
+    async stop() {
+      tunnel.close();
+      await stopProcess(service);
+    },
+  };
+}
+
+// A private session bus with an unlocked keyring, for one profile.
+export async function startKeyring(profile) {
+  const bus = startProcess("dbus-daemon", ["--session", "--nofork", "--print-address=1"], {
+    stdio: ["ignore", "pipe", "ignore"],
+    env: { PATH: process.env.PATH, ...profile.env },
+  });
+  const address = (await firstLine(bus.stdout)).trim();
+  const env = { PATH: process.env.PATH, ...profile.env, DBUS_SESSION_BUS_ADDRESS: address };
+  const keyring = startProcess("gnome-keyring-daemon", ["--unlock", "--components=secrets", "--foreground"], {
+    stdio: ["pipe", "ignore", "ignore"],
+    env,
+  });
+  keyring.stdin.end("e2e-keyring-pass");
+  await waitFor("the keyring on the bus", async () => {
+    const { execFile } = await import("node:child_process");
+    return new Promise((resolve) =>
+      execFile("dbus-send", ["--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+        "org.freedesktop.DBus.NameHasOwner", "string:org.freedesktop.secrets"], { env }, (error, stdout) =>
+        resolve(!error && stdout.includes("boolean true"))),
+    );
+  });
+  return {
+    appEnv: { DBUS_SESSION_BUS_ADDRESS: address },
+    async stop() {
+      await stopProcess(keyring);
+      await stopProcess(bus);
+    },
+  };
+}
