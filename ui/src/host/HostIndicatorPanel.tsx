@@ -1,0 +1,65 @@
+import type { HostSessionPayload } from "../core/windowPayloads";
+import { groupDigits } from "../session/groupDigits";
+
+interface PanelProps {
+  payload: HostSessionPayload | null;
+  routeText: string;
+  elapsed: string;
+  screenPaused: boolean;
+  controlPaused: boolean;
+  busy: boolean;
+  onCollapse(): void;
+  onToggleSharing(): void;
+  onToggleControl(): void;
+  onEnd(): void;
+  onMinimal(): void;
+}
+
+// The indicator's controls: who is connected, what they may do, and the buttons to change it.
+export function HostIndicatorPanel(props: PanelProps) {
+  const { payload, screenPaused, controlPaused, busy } = props;
+  const controlGranted = payload?.permissions?.includes("remote_input") ?? false;
+  const deviceId = groupDigits(payload?.requestingDeviceId ?? "") || "Device ID unavailable";
+  const controlText = !controlGranted ? "Mouse and keyboard unavailable" : controlPaused ? "Mouse and keyboard paused" : "Mouse and keyboard";
+  return (
+    <section className="host-indicator-panel" aria-label="Host session controls">
+      <header>
+        <div>
+          <h1>{payload?.requesterName || "Remote user"}</h1>
+          <p>{`${payload?.requestingDeviceName || "Controller device"} · ${deviceId}`}</p>
+          <p>{`${props.routeText} · ${props.elapsed}`}</p>
+        </div>
+        <button type="button" className="host-indicator-collapse" title="Collapse controls" aria-label="Collapse controls" onClick={props.onCollapse}>
+          ⌄
+        </button>
+      </header>
+      <div className="host-indicator-permissions">
+        <h2>Active permissions</h2>
+        <p className={screenPaused ? "paused" : "active"}>
+          <span className={screenPaused ? "stop-symbol" : "live-dot"} aria-hidden="true" />
+          {screenPaused ? "Screen sharing stopped" : "Screen viewing"}
+        </p>
+        <p className={controlGranted && !controlPaused ? "active" : "paused"}>
+          <span className="pointer-symbol" aria-hidden="true">➚</span>
+          {controlText}
+        </p>
+        <p className="unavailable">— Clipboard unavailable</p>
+        <p className="unavailable">— File transfer unavailable</p>
+      </div>
+      <div className="host-indicator-actions">
+        <button type="button" disabled={busy} onClick={props.onToggleSharing}>
+          {screenPaused ? "Resume sharing" : "Stop sharing"}
+        </button>
+        <button type="button" disabled={busy || !controlGranted} onClick={props.onToggleControl}>
+          {controlPaused ? "Resume control" : "Pause control"}
+        </button>
+        <button type="button" className="danger" onClick={props.onEnd}>
+          End session
+        </button>
+      </div>
+      <button type="button" className="host-indicator-minimize-all" onClick={props.onMinimal}>
+        Show minimal indicator
+      </button>
+    </section>
+  );
+}
