@@ -44,12 +44,13 @@ describe("a normal start", () => {
     await profile?.remove();
   });
 
-  test("opens the main window with its title and size, visible", async () => {
+  test("opens the main window with its title, visible, and keeps its minimum width", async () => {
     assert.deepEqual(await callOk(app, "main", "plugin:window|get_all_windows"), ["main"]);
     assert.equal(await callOk(app, "main", "plugin:window|title", { label: "main" }), "Brenvoly Remote");
-    assert.deepEqual(await callOk(app, "main", "plugin:window|inner_size", { label: "main" }), {
-      width: 800,
-      height: 550,
+    // Signed out, the front end asks for 430 x 640; the shell holds the configured minimum width.
+    await waitFor("the sign-in size", async () => {
+      const size = await callOk(app, "main", "plugin:window|inner_size", { label: "main" });
+      return size.width === 720 && size.height === 640;
     });
     assert.equal(await isVisible(app, "main"), true);
   });

@@ -120,14 +120,15 @@ std::vector<std::string> asset_references(const std::string& page) {
   return keys;
 }
 
-// "/assets/<name>-<8 letters, digits, '_' or '-'>.<js|css>", as the bundler names its output.
+// "/assets/<name>-<8 letters, digits, '_' or '-'>.<js|css|svg|png>", as the bundler names its output.
 bool has_content_tag(std::string_view key) {
   const auto dot = key.rfind('.');
   if (!key.starts_with("/assets/") || dot == std::string_view::npos || dot < 9) return false;
   const auto extension = key.substr(dot);
   const auto tag = key.substr(dot - 8, 8);
   const auto tag_character = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-'; };
-  return (extension == ".js" || extension == ".css") && key[dot - 9] == '-' && std::ranges::all_of(tag, tag_character);
+  const bool bundled = extension == ".js" || extension == ".css" || extension == ".svg" || extension == ".png";
+  return bundled && key[dot - 9] == '-' && std::ranges::all_of(tag, tag_character);
 }
 
 // The table this build embeds: what the packer wrote must be what the entry page asks for.

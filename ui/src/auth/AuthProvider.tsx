@@ -1,17 +1,11 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { invoke, reportDiagnostic } from "../core/bridge";
-import {
-  authErrorMessage,
-  authRetryDelay,
-  errorKind,
-  isDeviceSetupError,
-  isRetryableAuthError,
-  splitRecoveryDiagnostic,
-} from "../core/failures";
+import { isDeviceSetupError, splitRecoveryDiagnostic } from "../core/failures";
 import { sleep } from "../core/timing";
 import { dropWindowPayloadSecrets } from "../core/windowPayloads";
 import { preloadAccessCode } from "./accessCodePreload";
 import type { AuthSnapshot, AuthStatus } from "./authRecords";
+import { restoreInBackground } from "./backgroundRestore";
 import { growMainWindow } from "./growMainWindow";
 
 export interface AuthContextValue {
@@ -36,7 +30,6 @@ interface AuthState {
 
 const AuthContext = createContext<AuthContextValue | null>(null);
 
-const BACKGROUND_RESTORE_ATTEMPTS = 6;
 const SETTLE_AFTER_SIGN_IN_MS = 110;
 const NO_ERROR = { error: "", diagnosticReference: "" };
 
@@ -65,43 +58,6 @@ export function AuthProvider({ children }: { children: ReactNode }) {
     }
   }, [update]);
 
-  // Started at sign-in to the desktop: the service or the keyring may not be up yet.
-  const restoreInBackground = useCallback(
-    async (cancelled: () => boolean) => {
-      for (let attempt = 1; attempt <= BACKGROUND_RESTORE_ATTEMPTS && !cancelled(); attempt++) {
-        reportDiagnostic("host_background_auth_restore_started", null, { attempt });
-        try {
-          const snapshot = await invoke<AuthSnapshot>("auth_restore");
-          if (cancelled()) return;
-          update(answered(snapshot));
-          reportDiagnostic("host_background_auth_restore_succeeded", null, { attempt, authenticated: snapshot.authenticated });
-          if (snapshot.authenticated) {
-            reportDiagnostic("HOST_AUTH_RESTORED", null, { attempt });
-            if (snapshot.device) reportDiagnostic("HOST_DEVICE_RESTORED", null, { device_id: snapshot.device.deviceId });
-          }
-          return;
-        } catch (failure) {
-          if (cancelled()) return;
-          const retryable = isRetryableAuthError(failure);
-          const delay = retryable && attempt < BACKGROUND_RESTORE_ATTEMPTS ? authRetryDelay(attempt) : 0;
-          reportDiagnostic("host_background_auth_restore_failed", null, {
-            attempt,
-            error_kind: errorKind(failure) || "unknown",
-            retryable,
-            retry_delay_ms: delay,
-            error: authErrorMessage(failure),
-          });
-          if (delay === 0) {
-            update(restoreFailed(failure));
-            return;
-          }
-          await sleep(delay);
-        }
-      }
-    },
-    [update],
-  );
-
   useEffect(() => {
     let removed = false;
     const cancelled = () => removed;
@@ -109,13 +65,21 @@ export function AuthProvider({ children }: { children: ReactNode }) {
       .catch(() => false)
       .then((background) => {
         if (removed) return;
-        return background === true ? restoreInBackground(cancelled) : retryRestore();
+        if (background !== true) return retryRestore();
+        return restoreInBackground({
+          restore: () => invoke<AuthSnapshot>("auth_restore"),
+          report: (stage, details) => reportDiagnostic(stage, null, details),
+          wait: sleep,
+          cancelled,
+        }).then((outcome) => {
+          if (outcome) update("snapshot" in outcome ? answered(outcome.snapshot) : restoreFailed(outcome.failure));
+        });
       })
       .catch((failure) => console.error("sign-in restore failed", failure));
     return () => {
       removed = true;
     };
-  }, [restoreInBackground, retryRestore]);
+  }, [retryRestore, update]);
 
   const login = useCallback(
     async (email: string, password: string) => {

@@ -150,7 +150,7 @@ export function ControllerStage({ stream, layout, zoom, sharingStopped, sendCont
       />
       {overlay && (
         <div className="controller-sharing-state-overlay" role="status" aria-live="polite">
-          <span className={`controller-sharing-state-marker ${overlay.marker}`} aria-hidden="true" />
+          <span className={`controller-sharing-state-dot ${overlay.marker}`} aria-hidden="true" />
           <h2>{overlay.title}</h2>
           <p>{overlay.text}</p>
         </div>

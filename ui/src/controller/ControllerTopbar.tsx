@@ -48,7 +48,6 @@ export function ControllerTopbar(props: TopbarProps) {
     <header className="controller-topbar">
       <div className="controller-topbar-session">
         <button type="button" className="controller-topbar-status" onClick={() => toggle("stats")}>
-          <span className="controller-topbar-dot" aria-hidden="true" />
           Connected
         </button>
         <span className="controller-topbar-divider" aria-hidden="true" />
@@ -111,7 +110,7 @@ export function ControllerTopbar(props: TopbarProps) {
       )}
       {popover === "stats" && (
         <div className="controller-topbar-popover stats-popover">
-          <h2>Connection statistics</h2>
+          <h3>Connection statistics</h3>
           <dl>
             {statRows.map(([name, value]) => (
               <div key={name}>

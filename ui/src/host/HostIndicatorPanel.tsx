@@ -25,7 +25,7 @@ export function HostIndicatorPanel(props: PanelProps) {
     <section className="host-indicator-panel" aria-label="Host session controls">
       <header>
         <div>
-          <h1>{payload?.requesterName || "Remote user"}</h1>
+          <h2>{payload?.requesterName || "Remote user"}</h2>
           <p>{`${payload?.requestingDeviceName || "Controller device"} · ${deviceId}`}</p>
           <p>{`${props.routeText} · ${props.elapsed}`}</p>
         </div>
@@ -34,17 +34,19 @@ export function HostIndicatorPanel(props: PanelProps) {
         </button>
       </header>
       <div className="host-indicator-permissions">
-        <h2>Active permissions</h2>
-        <p className={screenPaused ? "paused" : "active"}>
-          <span className={screenPaused ? "stop-symbol" : "live-dot"} aria-hidden="true" />
-          {screenPaused ? "Screen sharing stopped" : "Screen viewing"}
-        </p>
-        <p className={controlGranted && !controlPaused ? "active" : "paused"}>
-          <span className="pointer-symbol" aria-hidden="true">➚</span>
-          {controlText}
-        </p>
-        <p className="unavailable">— Clipboard unavailable</p>
-        <p className="unavailable">— File transfer unavailable</p>
+        <h3>Active permissions</h3>
+        <ul>
+          <li className={screenPaused ? "paused" : "active"}>
+            <span aria-hidden="true">{screenPaused ? "■" : "●"}</span>
+            {screenPaused ? "Screen sharing stopped" : "Screen viewing"}
+          </li>
+          <li className={controlGranted && !controlPaused ? "active" : "paused"}>
+            <span aria-hidden="true">➚</span>
+            {controlText}
+          </li>
+          <li className="unavailable">— Clipboard unavailable</li>
+          <li className="unavailable">— File transfer unavailable</li>
+        </ul>
       </div>
       <div className="host-indicator-actions">
         <button type="button" disabled={busy} onClick={props.onToggleSharing}>

@@ -59,8 +59,8 @@ export function HostRequestOverlay() {
     <main className="remote-runtime-root host-request-runtime" ref={rootRef} tabIndex={-1} aria-label="Remote access request">
       <div className="host-request-copy">
         <span className="host-request-brand">BRENVOLY</span>
-        <span className="host-request-requester">{(payload.requesterName || "A Brenvoly user") + " requests access"}</span>
-        <span className="host-request-access">{requestedAccessText(payload.permissions ?? [])}</span>
+        <strong>{(payload.requesterName || "A Brenvoly user") + " requests access"}</strong>
+        <span>{requestedAccessText(payload.permissions ?? [])}</span>
         <time>{formatCountdown(secondsLeft)}</time>
         {errorText && <span className="host-request-error">{errorText}</span>}
       </div>

@@ -111,7 +111,7 @@ export function HostSessionIndicator() {
     return (
       <main className={rootClass}>
         <button type="button" className={`host-indicator-minimal ${state.replace("_", "-")}`} title={label} aria-label={label} onClick={() => setMode("bar", true)}>
-          {state === "screen_paused" ? <span className="stop-symbol" /> : state === "control_paused" ? <span className="pause-symbol">Ⅱ</span> : <span className="live-dot" />}
+          {state === "screen_paused" ? <span aria-hidden="true">■</span> : state === "control_paused" ? <span className="pause-symbol">Ⅱ</span> : <span className="host-indicator-dot" />}
         </button>
       </main>
     );
@@ -121,9 +121,9 @@ export function HostSessionIndicator() {
       <main className={rootClass}>
         <button type="button" className="host-indicator-summary" aria-label="Open host session controls" onClick={() => setMode("controls", true)}>
           <span className={`host-indicator-dot${state === "active" ? "" : " paused"}`} />
-          <span className="host-indicator-title">{barTitle(session.statusText, state, payload?.requesterName)}</span>
+          <strong>{barTitle(session.statusText, state, payload?.requesterName)}</strong>
           <time>{elapsed}</time>
-          <span className="host-indicator-chevron" aria-hidden="true">⌃</span>
+          <span aria-hidden="true">⌃</span>
         </button>
         <button type="button" className="host-indicator-collapse" title="Show minimal safety indicator" aria-label="Show minimal safety indicator" onClick={() => setMode("minimal", true)}>
           −
