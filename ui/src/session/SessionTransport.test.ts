@@ -86,6 +86,7 @@ afterEach(async () => {
 });
 
 const SESSION = "s-1";
+const last = <T>(items: T[]): T => items[items.length - 1]!;
 const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 async function startTransport(role: "host" | "controller", grants = ["screen_view", "remote_input"]) {
@@ -173,11 +174,11 @@ describe("the host's session channel", () => {
     const { transport, pc } = await startTransport("host");
     const channel = hostChannel(pc, "brenvoly-session-v1");
     await transport.setHostScreenSharingPaused(true);
-    const sharingNotice = JSON.parse(channel.sent.at(-1)!);
+    const sharingNotice = JSON.parse(last(channel.sent));
     expect(sharingNotice).toMatchObject({ type: "sharing-state", payload: { state: "stopped" } });
     channel.receive(sessionMessage("monitor-select", { monitorId: "DP-2:1920:0" }));
     await flush();
-    expect(JSON.parse(channel.sent.at(-1)!).payload).toEqual({ ok: false, error: "sharing_paused", activeMonitorId: "DP-1:0:0" });
+    expect(JSON.parse(last(channel.sent)).payload).toEqual({ ok: false, error: "sharing_paused", activeMonitorId: "DP-1:0:0" });
     expect(callsOf("desktop_capture_start")).toEqual([]);
   });
 });
@@ -218,7 +219,7 @@ describe("the controller", () => {
     const offersWhenStopped = callsOf("remote_signaling_send").length;
     await vi.advanceTimersByTimeAsync(5_000);
     expect(callsOf("remote_signaling_send")).toHaveLength(offersWhenStopped);
-    expect(reports.at(-1)).toMatchObject({ phase: "failed", lastError: "connect_timeout", peerConnectionState: "closed" });
+    expect(last(reports)).toMatchObject({ phase: "failed", lastError: "connect_timeout", peerConnectionState: "closed" });
   });
 
   it("is back to viewing after a restart answer on a working connection", async () => {
@@ -226,9 +227,9 @@ describe("the controller", () => {
     (pc as unknown as { ontrack: (event: unknown) => void }).ontrack({ track: { kind: "video", readyState: "live" }, streams: [{}] });
     pc.becomes("connected");
     pc.becomes("failed");
-    expect(reports.at(-1)!.phase).toBe("reconnecting");
+    expect(last(reports).phase).toBe("reconnecting");
     pc.becomes("connected");
-    expect(reports.at(-1)!.phase).toBe("viewing");
+    expect(last(reports).phase).toBe("viewing");
   });
 });
 
@@ -245,7 +246,7 @@ describe("stop", () => {
     for (const command of ["desktop_capture_stop", "desktop_control_release_all", "remote_signaling_stop"]) {
       expect(callsOf(command)).toHaveLength(teardowns);
     }
-    expect(reports.at(-1)).toMatchObject({ phase: "ended", dataChannelState: "closed", sessionChannelState: "closed", remoteResolution: "—" });
+    expect(last(reports)).toMatchObject({ phase: "ended", dataChannelState: "closed", sessionChannelState: "closed", remoteResolution: "—" });
   });
 
   it.each([
@@ -258,7 +259,7 @@ describe("stop", () => {
     handlers.remote_signaling_receive = () => (delivered ? null : ((delivered = true), message));
     const { reports } = await startTransport("host");
     await flush();
-    expect(reports.at(-1)).toMatchObject({ phase, lastError });
+    expect(last(reports)).toMatchObject({ phase, lastError });
   });
 
   it("a host without screen_view fails its start and holds nothing open", async () => {
