@@ -60,7 +60,7 @@ export function HostRequestOverlay() {
       <div className="host-request-copy">
         <span className="host-request-brand">BRENVOLY</span>
         <strong>{(payload.requesterName || "A Brenvoly user") + " requests access"}</strong>
-        <span>{requestedAccessText(payload.permissions ?? [])}</span>
+        <span className="host-request-access">{requestedAccessText(payload.permissions ?? [])}</span>
         <time>{formatCountdown(secondsLeft)}</time>
         {errorText && <span className="host-request-error">{errorText}</span>}
       </div>
