@@ -36,6 +36,9 @@ export function ControllerStage({ stream, layout, zoom, sharingStopped, sendCont
     return () => window.removeEventListener("blur", releaseHeld);
   });
 
+  // The picture goes away while reconnecting, too: nothing stays pressed meanwhile.
+  useEffect(() => releaseHeld, []);
+
   useEffect(() => {
     const video = videoRef.current;
     if (!video || !stream) return;

@@ -80,9 +80,8 @@ export class SessionTransport {
   private iceRestartCompleted = false;
   private iceDiagnostics: IceDiagnostics = createBrenvolyIceDiagnostics();
   private diagnostics: TransportDiagnostics = { ...initialDiagnostics };
-  private readonly injectInput = createInputChain((event: Record<string, unknown>) =>
-    invoke("desktop_control_input", { sessionId: this.sessionId, event }),
-  );
+  // Injections and releases of input, one at a time in the order they were asked for.
+  private readonly inputChain = createInputChain();
 
   constructor(
     readonly sessionId: string,
@@ -592,9 +591,15 @@ export class SessionTransport {
   async setHostRemoteControlPaused(paused: boolean): Promise<boolean> {
     if (this.role !== "host" || this.stopped) return false;
     this.hostRemoteControlPaused = paused;
-    if (paused) await invoke("desktop_control_release_all");
+    // Queued behind the events already received, so none of them presses a key after it.
+    if (paused) await this.releaseHostInput();
     this.emit("host_remote_control_changed", { paused, role: this.role });
     return true;
+  }
+
+  private releaseHostInput(): Promise<void> {
+    let released: Promise<unknown> = Promise.resolve();
+    return this.inputChain(() => (released = invoke("desktop_control_release_all"))).then(() => released.then(() => undefined));
   }
 
   async readConnectionStats(): Promise<ConnectionStats> {
@@ -620,6 +625,8 @@ export class SessionTransport {
     channel.onclose = () => {
       this.emitWithRole("control_channel_closed");
       this.publish({ dataChannelState: "closed" });
+      // No key-up can arrive any more: whatever the controller held is released.
+      if (this.role === "host" && !this.stopped) void this.releaseHostInput().catch(() => undefined);
     };
     channel.onerror = () => {
       this.emitWithRole("control_channel_failed");
@@ -629,7 +636,8 @@ export class SessionTransport {
     channel.onmessage = ({ data }) => {
       const event = readControlMessage(String(data), this.sessionId);
       if (!event || this.hostRemoteControlPaused || this.stopped) return;
-      void this.injectInput(stampMonitor(event, this.monitorId));
+      const stamped = stampMonitor(event, this.monitorId);
+      void this.inputChain(() => invoke("desktop_control_input", { sessionId: this.sessionId, event: stamped }));
     };
   }
 
