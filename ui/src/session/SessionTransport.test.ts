@@ -147,6 +147,24 @@ describe("the host's control channel", () => {
     expect(callsOf("desktop_control_release_all")).toHaveLength(1);
   });
 
+  it("releases held input only after the events already received, when control is paused or the channel closes", async () => {
+    const order: string[] = [];
+    let finishPress = () => {};
+    handlers.desktop_control_input = () => new Promise<void>((resolve) => (finishPress = () => (order.push("press"), resolve())));
+    handlers.desktop_control_release_all = () => void order.push("release");
+    const { transport, pc } = await startTransport("host");
+    const control = hostChannel(pc, "brenvoly-control");
+    control.receive({ sessionId: SESSION, event: { kind: "key", code: "ShiftLeft", down: true } });
+    const paused = transport.setHostRemoteControlPaused(true);
+    await flush();
+    expect(order).toEqual([]);
+    finishPress();
+    await paused;
+    control.onclose?.();
+    await flush();
+    expect(order).toEqual(["press", "release", "release"]);
+  });
+
   it("is closed at once without the remote_input grant", async () => {
     const { pc } = await startTransport("host", ["screen_view"]);
     const channel = new FakeChannel("brenvoly-control");
