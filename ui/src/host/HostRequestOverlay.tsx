@@ -4,6 +4,7 @@ import { formatCountdown } from "../core/countdown";
 import { closeHostRequestOverlay, openHostSessionIndicator } from "../core/windowManager";
 import { windowLabels } from "../core/windowLabels";
 import { readWindowPayload, type HostRequestPayload } from "../core/windowPayloads";
+import { endReasonForRole } from "../session/endReasons";
 import { useExpiryCountdown } from "../session/useExpiryCountdown";
 import { decideApproval, requestedAccessText, type HostAccessSettings } from "./approvalGrants";
 import { failureDiagnosticText } from "./failureText";
@@ -76,6 +77,14 @@ export function HostRequestOverlay() {
   );
 }
 
+// A session still shown by an open indicator ends before the new one takes its place: its window
+// is closed from here and cannot tell the service itself.
+async function endReplacedHostSession(newSessionId: string): Promise<void> {
+  const shown = readWindowPayload(windowLabels.hostSessionIndicator);
+  if (!shown?.sessionId || shown.sessionId === newSessionId) return;
+  await invoke("remote_session_disconnect", { sessionId: shown.sessionId, endReason: endReasonForRole("host") }).catch(() => undefined);
+}
+
 async function decline(request: HostRequestPayload, showError: (text: string) => void): Promise<void> {
   const { requestId } = request;
   report("host_request_decline_clicked", { requestId });
@@ -116,6 +125,7 @@ async function accept(request: HostRequestPayload, showError: (text: string) => 
   }
 
   // The request is approved now: the session either gets its indicator or is ended.
+  await endReplacedHostSession(sessionId);
   try {
     await openHostSessionIndicator({
       sessionId,

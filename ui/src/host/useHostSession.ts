@@ -47,9 +47,9 @@ export function useHostSession(payload: HostSessionPayload | null): HostSession 
       tornDown = true;
       if (routeTimer !== null) clearInterval(routeTimer);
       // The service is told at once, so the controller learns of the end without waiting.
-      if (stillOwnsSession(sessionId)) {
-        invoke("remote_session_disconnect", { sessionId, endReason: "host_disconnect" }).catch(() => undefined);
-      }
+      const owned = stillOwnsSession(sessionId);
+      if (owned) invoke("remote_session_disconnect", { sessionId, endReason: "host_disconnect" }).catch(() => undefined);
+      reportDiagnostic("host_indicator_session_ended", sessionId, { owned });
       void running?.stop("host_indicator_closed", false);
     };
     endRef.current = end;
