@@ -74,3 +74,31 @@ describe("the controller's session window", () => {
     await page.screenshot({ path: process.env.BRENVOLY_SCREENSHOT_DIR ? `${process.env.BRENVOLY_SCREENSHOT_DIR}/controller-waiting.png` : undefined });
   });
 });
+
+describe("the host's session indicator", () => {
+  test("without a session shows it in the bar and opens its controls", async () => {
+    const page = await openWithPayload(
+      "host-session-indicator",
+      {
+        sessionId: "",
+        currentDeviceId: "111222333",
+        requestingDeviceId: "9998887770",
+        targetDeviceId: "111222333",
+        requesterName: "Anna Berg",
+        requestingDeviceName: "Anna's laptop",
+        mode: "desktop",
+        permissions: ["screen_view"],
+        startedAt: new Date().toISOString(),
+      },
+      { title: "Brenvoly Remote Connected", width: 320, height: 44, decorations: false, alwaysOnTop: true, focus: false },
+    );
+    const title = await waitFor("the bar", () => page.evaluate(() => document.querySelector(".host-indicator-summary strong")?.textContent ?? undefined));
+    assert.equal(title, "Brenvoly Session unavailable");
+    await page.click(".host-indicator-summary");
+    const panel = await waitFor("the controls", () => page.evaluate(() => document.querySelector(".host-indicator-panel")?.textContent ?? undefined));
+    assert.match(panel, /999 888 777 0/);
+    assert.match(panel, /Mouse and keyboard unavailable/);
+    assert.equal(await page.evaluate(() => document.querySelector(".host-indicator-actions button:nth-child(2)").disabled), true);
+    await page.screenshot({ path: process.env.BRENVOLY_SCREENSHOT_DIR ? `${process.env.BRENVOLY_SCREENSHOT_DIR}/indicator-controls.png` : undefined });
+  });
+});

@@ -26,8 +26,8 @@ export function HostIndicatorPanel(props: PanelProps) {
       <header>
         <div>
           <h2>{payload?.requesterName || "Remote user"}</h2>
-          <p>{`${payload?.requestingDeviceName || "Controller device"} · ${deviceId}`}</p>
-          <p>{`${props.routeText} · ${props.elapsed}`}</p>
+          <div>{`${payload?.requestingDeviceName || "Controller device"} · ${deviceId}`}</div>
+          <div>{`${props.routeText} · ${props.elapsed}`}</div>
         </div>
         <button type="button" className="host-indicator-collapse" title="Collapse controls" aria-label="Collapse controls" onClick={props.onCollapse}>
           ⌄
@@ -35,18 +35,16 @@ export function HostIndicatorPanel(props: PanelProps) {
       </header>
       <div className="host-indicator-permissions">
         <h3>Active permissions</h3>
-        <ul>
-          <li className={screenPaused ? "paused" : "active"}>
-            <span aria-hidden="true">{screenPaused ? "■" : "●"}</span>
-            {screenPaused ? "Screen sharing stopped" : "Screen viewing"}
-          </li>
-          <li className={controlGranted && !controlPaused ? "active" : "paused"}>
-            <span aria-hidden="true">➚</span>
-            {controlText}
-          </li>
-          <li className="unavailable">— Clipboard unavailable</li>
-          <li className="unavailable">— File transfer unavailable</li>
-        </ul>
+        <div className={screenPaused ? "paused" : "active"}>
+          <span aria-hidden="true">{screenPaused ? "■" : "●"}</span>
+          {screenPaused ? "Screen sharing stopped" : "Screen viewing"}
+        </div>
+        <div className={controlGranted && !controlPaused ? "active" : "paused"}>
+          <span aria-hidden="true">➚</span>
+          {controlText}
+        </div>
+        <div className="unavailable">— Clipboard unavailable</div>
+        <div className="unavailable">— File transfer unavailable</div>
       </div>
       <div className="host-indicator-actions">
         <button type="button" disabled={busy} onClick={props.onToggleSharing}>
