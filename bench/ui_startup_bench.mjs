@@ -72,6 +72,8 @@ try {
 
   const firstPaints = [];
   const shells = [];
+  // Process and web view start-up: launch to the page's navigation start.
+  const navigations = [];
   // The back end's share: one restore (keyring, token refresh, device check) once loaded.
   const restores = [];
   for (let run = 0; run < runs; run += 1) {
@@ -79,6 +81,7 @@ try {
     const runPage = await app.page("main");
     shells.push((await shellPaintedAt(runPage)) - app.startedAt);
     firstPaints.push((await firstPaintAt(runPage)) - app.startedAt);
+    navigations.push((await runPage.evaluate(() => performance.timeOrigin)) - app.startedAt);
     restores.push(await runPage.evaluate(async () => {
       const started = performance.now();
       await window.__BRENVOLY_INTERNALS__.invoke("auth_restore");
@@ -86,6 +89,7 @@ try {
     }));
     await app.stop();
   }
+  console.log(`launch to the page's navigation start: ${summary(navigations)}`);
   console.log(`launch to first paint (restoring screen): ${summary(firstPaints)}`);
   console.log(`launch to signed-in shell painted: ${summary(shells)}`);
   console.log(`one auth_restore call from the loaded page: ${summary(restores)}`);

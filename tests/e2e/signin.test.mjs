@@ -18,10 +18,13 @@ describe("the main window's sign-in flow against the service stand-in", () => {
   let keyring;
   let app;
   let page;
+  // Uncaught errors and unhandled rejections of every launch's main window.
+  const pageErrors = [];
 
   const launch = async () => {
     app = await startApp(desktop, { profile, env: { ...service.appEnv, ...keyring.appEnv } });
     page = await app.page("main");
+    page.on("pageerror", (error) => pageErrors.push(String(error)));
   };
   const windowSize = () =>
     page.evaluate(() => window.__BRENVOLY_INTERNALS__.invoke("plugin:window|inner_size", { label: "main" }));
@@ -104,8 +107,14 @@ describe("the main window's sign-in flow against the service stand-in", () => {
     assert.equal(await page.textContent(".nav-link.active"), "Settings");
   });
 
-  test("signing out returns to the sign-in screen; a wrong password shows the service's message", async () => {
+  test("signing out returns to the sign-in screen and drops a partner's access code no window has read", async () => {
+    const payloadKey = "brenvoly:remote-window-payload:controller-session";
+    await page.evaluate((key) => localStorage.setItem(key, JSON.stringify({ targetDeviceId: "987654321", targetAccessCode: "AB12CD34" })), payloadKey);
     await signOut();
+    assert.deepEqual(JSON.parse(await page.evaluate((key) => localStorage.getItem(key), payloadKey)), { targetDeviceId: "987654321" });
+  });
+
+  test("a wrong password shows the service's message", async () => {
     await signIn(account.email, "Wrong-Passw0rd!");
     await page.waitForSelector(".auth-error.visible");
     assert.equal(await page.textContent(".auth-error.visible"), "The email or password is incorrect.");
@@ -117,7 +126,12 @@ describe("the main window's sign-in flow against the service stand-in", () => {
     await signIn(account.email, account.password);
     await page.waitForSelector(".desktop-shell", { timeout: 20000 });
     await app.stop();
+    // A slow token refresh keeps the restoring screen up long enough to see it.
+    await service.addFault({ path: "/api/v1/auth/refresh", delay_ms: 3000, times: 1 });
     await launch();
+    await page.waitForSelector(".auth-restoring");
+    assert.equal(await heading(), "Restoring your secure session");
+    await screenshot("restoring");
     await page.waitForSelector(".desktop-shell", { timeout: 20000 });
     assert.equal(await page.textContent(".account-copy strong"), account.email);
   });
@@ -147,5 +161,9 @@ describe("the main window's sign-in flow against the service stand-in", () => {
     await screenshot("sign-in-restore-failed");
     await page.click(".auth-retry");
     await page.waitForSelector(".desktop-shell", { timeout: 20000 });
+  });
+
+  test("no screen left an error or a promise rejection unhandled", () => {
+    assert.deepEqual(pageErrors, []);
   });
 });

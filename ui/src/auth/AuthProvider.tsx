@@ -8,24 +8,19 @@ import type { AuthSnapshot, AuthStatus } from "./authRecords";
 import { restoreInBackground } from "./backgroundRestore";
 import { growMainWindow } from "./growMainWindow";
 
-export interface AuthContextValue {
-  status: AuthStatus;
-  snapshot: AuthSnapshot | null;
-  error: string;
-  diagnosticReference: string;
-  repairingDevice: boolean;
-  login(email: string, password: string): Promise<void>;
-  logout(): Promise<void>;
-  retryRestore(): Promise<void>;
-  retryDeviceSetup(): Promise<void>;
-}
-
 interface AuthState {
   status: AuthStatus;
   snapshot: AuthSnapshot | null;
   error: string;
   diagnosticReference: string;
   repairingDevice: boolean;
+}
+
+export interface AuthContextValue extends AuthState {
+  login(email: string, password: string): Promise<void>;
+  logout(): Promise<void>;
+  retryRestore(): Promise<void>;
+  retryDeviceSetup(): Promise<void>;
 }
 
 const AuthContext = createContext<AuthContextValue | null>(null);

@@ -12,5 +12,3 @@ export const storageKeys = {
   turnUsername: "brenvoly.remote.turn.username",
   turnCredential: "brenvoly.remote.turn.credential",
 } as const;
-
-export const PRELOADED_ACCESS_CODE_PREFIX = storageKeys.preloadedAccessCode("");
