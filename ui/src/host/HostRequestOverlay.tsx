@@ -90,11 +90,13 @@ async function decline(request: HostRequestPayload, showError: (text: string) =>
   report("host_request_decline_clicked", { requestId });
   try {
     await invoke("remote_request_action", { requestId, action: "decline" });
-    await closeHostRequestOverlay();
   } catch (failure) {
     report("host_request_decline_failed", { requestId, error: failureDiagnosticText(failure) });
     showError("Could not decline the request.");
+    return;
   }
+  // Declined: a strip that stays open is closed by the coordinator's next round.
+  await closeHostRequestOverlay().catch(() => undefined);
 }
 
 async function accept(request: HostRequestPayload, showError: (text: string) => void): Promise<void> {

@@ -73,6 +73,7 @@ const calls = () => vi.mocked(invoke).mock.calls.map(([command, args]) => ({ com
 const callsOf = (command: string) => calls().filter((call) => call.command === command);
 
 beforeEach(() => {
+  vi.spyOn(console, "info").mockImplementation(() => undefined);
   handlers = { remote_signaling_receive: () => null, remote_signaling_snapshot: () => null };
   vi.mocked(invoke).mockReset();
   vi.mocked(invoke).mockImplementation(async (command: string, args: Record<string, unknown> = {}) => handlers[command]?.(args) ?? null);

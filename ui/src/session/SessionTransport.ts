@@ -610,7 +610,8 @@ export class SessionTransport {
   // --- data channels ---
 
   sendControl(event: ControlEvent): boolean {
-    if (!this.has("remote_input") || this.remoteHostSharingState === "stopped" || this.channel?.readyState !== "open") return false;
+    if (this.role !== "controller" || !this.has("remote_input") || this.remoteHostSharingState === "stopped") return false;
+    if (this.channel?.readyState !== "open") return false;
     this.channel.send(JSON.stringify({ sessionId: this.sessionId, event }));
     return true;
   }
