@@ -53,6 +53,11 @@ class FakePeerConnection {
   }
   async setLocalDescription(description: { type: string; sdp: string }) {
     this.localDescription = description;
+    if (description.type === "offer") this.signalingState = "have-local-offer";
+  }
+  async setRemoteDescription(description: { type: string; sdp: string }) {
+    this.remoteDescription = description;
+    this.signalingState = "stable";
   }
   async getStats() {
     return new Map();
@@ -239,6 +244,19 @@ describe("the controller", () => {
     await vi.advanceTimersByTimeAsync(5_000);
     expect(callsOf("remote_signaling_send")).toHaveLength(offersWhenStopped);
     expect(last(reports)).toMatchObject({ phase: "failed", lastError: "connect_timeout", peerConnectionState: "closed" });
+  });
+
+  it("applies the first answer and ignores a second one instead of failing", async () => {
+    const answer = { type: "session_answer", session_id: SESSION, payload: { sdp: "v=0 answer" } };
+    const queue = [answer, answer];
+    let offered = false;
+    handlers.remote_signaling_send = () => void (offered = true);
+    handlers.remote_signaling_receive = () => (offered ? (queue.shift() ?? null) : null);
+    const { reports, pc } = await startTransport("controller");
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    expect(queue).toEqual([]);
+    expect(pc.remoteDescription).toEqual({ type: "answer", sdp: "v=0 answer" });
+    expect(last(reports)).toMatchObject({ phase: "connecting", lastError: "" });
   });
 
   it("is back to viewing after a restart answer on a working connection", async () => {

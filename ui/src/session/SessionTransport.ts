@@ -366,7 +366,8 @@ export class SessionTransport {
         if (this.role !== "host") return true;
         return this.answerOffer(pc, sdp);
       case "session_answer":
-        if (this.role !== "controller") return true;
+        // A second answer (the host answered the offer and its re-send) has nothing to apply to.
+        if (this.role !== "controller" || pc.signalingState !== "have-local-offer") return true;
         this.milestone("WEBRTC_ANSWER_RECEIVED");
         this.emitWithRole("answer_received");
         await pc.setRemoteDescription({ type: "answer", sdp });
@@ -423,7 +424,8 @@ export class SessionTransport {
   private reofferLater(pc: RTCPeerConnection): void {
     if (this.role !== "controller" || !pc.localDescription) return;
     setTimeout(() => {
-      if (this.stopped) return;
+      // Once answered there is nothing to re-send.
+      if (this.stopped || pc.signalingState !== "have-local-offer") return;
       this.send("session_offer", { sdp: pc.localDescription?.sdp ?? "" }).catch(() => undefined);
     }, REOFFER_DELAY_MS);
   }
