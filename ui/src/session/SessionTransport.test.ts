@@ -56,6 +56,7 @@ class FakePeerConnection {
     if (description.type === "offer") this.signalingState = "have-local-offer";
   }
   async setRemoteDescription(description: { type: string; sdp: string }) {
+    if (description.type === "answer" && this.signalingState !== "have-local-offer") throw new Error("InvalidStateError");
     this.remoteDescription = description;
     this.signalingState = "stable";
   }
