@@ -62,7 +62,11 @@ export function useControllerSession(payload: ControllerSessionPayload | null) {
       setStatus("connecting", "Establishing secure connection…");
       try {
         const { session, monitorId } = await startSignaling(sessionId, "controller");
-        if (closingRef.current) return;
+        // Closed meanwhile: the signalling that has just started must not outlive the window.
+        if (closingRef.current) {
+          await invoke("remote_signaling_stop").catch(() => undefined);
+          return;
+        }
         const transport = new SessionTransport(sessionId, session, monitorId, {
           onDiagnostics,
           onRemoteStream: (received) => {
