@@ -56,7 +56,11 @@ export function useHostSession(payload: HostSessionPayload | null): HostSession 
 
     const start = async () => {
       const { session, monitorId } = await startSignaling(sessionId, "host");
-      if (tornDown) return;
+      if (tornDown) {
+        // Ended while signalling started: it must not outlive the session.
+        if (stillOwnsSession(sessionId)) await invoke("remote_signaling_stop").catch(() => undefined);
+        return;
+      }
       running = new SessionTransport(sessionId, session, monitorId, {
         onDiagnostics: (diagnostics) => {
           if (tornDown) return;
