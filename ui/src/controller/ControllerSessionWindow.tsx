@@ -4,12 +4,11 @@ import { formatCountdown } from "../core/countdown";
 import { windowLabels } from "../core/windowLabels";
 import { readWindowPayload } from "../core/windowPayloads";
 import { emptyConnectionStats, type ConnectionStats } from "../session/connectionStats";
-import { groupDigits } from "../session/groupDigits";
+import { groupDigits, twoDigits } from "../session/displayFormats";
 import { ControllerStage } from "./ControllerStage";
 import { ControllerTopbar } from "./ControllerTopbar";
 import type { PictureLayout } from "./pictureGeometry";
 import { useControllerSession } from "./useControllerSession";
-import { twoDigits } from "../host/indicatorText";
 
 const STATS_POLL_MS = 2_000;
 

@@ -1,5 +1,5 @@
 import type { HostSessionPayload } from "../core/windowPayloads";
-import { groupDigits } from "../session/groupDigits";
+import { groupDigits } from "../session/displayFormats";
 
 interface PanelProps {
   payload: HostSessionPayload | null;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { groupDigits } from "../session/groupDigits";
+import { groupDigits } from "../session/displayFormats";
 import { barTitle, elapsedText, firstName, indicatorState, routeText } from "./indicatorText";
 
 describe("the indicator's texts", () => {

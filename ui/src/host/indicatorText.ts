@@ -1,4 +1,5 @@
 // The texts and states the host's session indicator draws.
+import { twoDigits } from "../session/displayFormats";
 
 export type IndicatorState = "active" | "screen_paused" | "control_paused";
 
@@ -7,7 +8,6 @@ export function indicatorState(screenPaused: boolean, controlPaused: boolean): I
   return controlPaused ? "control_paused" : "active";
 }
 
-export const twoDigits = (value: number) => String(value).padStart(2, "0");
 
 export function elapsedText(nowMs: number, startMs: number): string {
   const seconds = Math.max(0, Math.floor((nowMs - startMs) / 1000));
