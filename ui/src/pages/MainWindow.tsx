@@ -1,4 +1,5 @@
 import { AuthGate } from "../auth/AuthGate";
+import { HostRequestCoordinator } from "../host/HostRequestCoordinator";
 import { RemoteSessionProvider } from "../session/RemoteSessionProvider";
 import { DesktopShell } from "./DesktopShell";
 
@@ -6,6 +7,7 @@ export function MainWindow() {
   return (
     <AuthGate>
       <RemoteSessionProvider>
+        <HostRequestCoordinator />
         <DesktopShell />
       </RemoteSessionProvider>
     </AuthGate>

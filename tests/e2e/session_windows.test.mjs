@@ -1,0 +1,104 @@
+import assert from "node:assert/strict";
+import { after, before, describe, test } from "node:test";
+import { makeProfile, startApp, startDesktop, waitFor } from "./harness.mjs";
+
+let desktop;
+let profile;
+let app;
+before(async () => {
+  desktop = await startDesktop();
+  profile = await makeProfile();
+  app = await startApp(desktop, { profile });
+});
+after(async () => {
+  await app?.stop();
+  await profile?.remove();
+  await desktop?.stop();
+});
+
+// Opens a front-end window the way the window manager does: the payload first, then the window.
+async function openWithPayload(label, payload, options) {
+  const main = await app.page("main");
+  await main.evaluate(
+    ([key, value]) => localStorage.setItem(key, JSON.stringify(value)),
+    [`brenvoly:remote-window-payload:${label}`, payload],
+  );
+  const created = await app.call("main", "plugin:webview|create_webview_window", { options: { label, visible: true, ...options } });
+  assert.ok("ok" in created, JSON.stringify(created.error));
+  return app.page(label);
+}
+
+describe("the host's request overlay", () => {
+  test("shows who asks for what before Accept, without the focus on Accept", async () => {
+    const expiresAt = new Date(Date.now() + 90_000).toISOString();
+    const page = await openWithPayload(
+      "host-request-overlay",
+      {
+        requestId: "req-e2e-1",
+        currentDeviceId: "111222333",
+        requestingDeviceId: "999888777",
+        targetDeviceId: "111222333",
+        requesterName: "Anna Berg",
+        requestingDeviceName: "Anna's laptop",
+        requestingPlatform: "windows",
+        mode: "desktop",
+        permissions: ["screen_view", "remote_input"],
+        expiresAt,
+      },
+      { title: "Brenvoly Remote Request", width: 660, height: 58, decorations: false, alwaysOnTop: true, focus: true },
+    );
+    const text = await waitFor("the request strip with its countdown running", () =>
+      page.evaluate(() => {
+        const text = document.querySelector(".host-request-runtime")?.textContent ?? "";
+        return /[1-9]\d* seconds/.test(text) ? text : undefined;
+      }),
+    );
+    assert.match(text, /Anna Berg requests access/);
+    assert.match(text, /View and control/);
+    assert.match(text, /(8[5-9]|90) seconds/);
+    const focused = await page.evaluate(() => document.activeElement?.textContent ?? "");
+    assert.notEqual(focused, "Accept");
+    await page.screenshot({ path: process.env.BRENVOLY_SCREENSHOT_DIR ? `${process.env.BRENVOLY_SCREENSHOT_DIR}/request-overlay.png` : undefined });
+  });
+});
+
+describe("the controller's session window", () => {
+  test("without a payload waits in its preparing view and can be closed from it", async () => {
+    const page = await openWithPayload("controller-session", null, { title: "Brenvoly Remote Session", width: 900, height: 640, decorations: false });
+    const heading = await waitFor("the waiting view", () =>
+      page.evaluate(() => document.querySelector(".controller-waiting h1")?.textContent ?? undefined),
+    );
+    assert.equal(heading, "Preparing connection");
+    const controls = await page.evaluate(() => [...document.querySelectorAll(".controller-result-window-control")].map((button) => button.getAttribute("aria-label")));
+    assert.deepEqual(controls, ["Minimize", "Close session window"]);
+    await page.screenshot({ path: process.env.BRENVOLY_SCREENSHOT_DIR ? `${process.env.BRENVOLY_SCREENSHOT_DIR}/controller-waiting.png` : undefined });
+  });
+});
+
+describe("the host's session indicator", () => {
+  test("without a session shows it in the bar and opens its controls", async () => {
+    const page = await openWithPayload(
+      "host-session-indicator",
+      {
+        sessionId: "",
+        currentDeviceId: "111222333",
+        requestingDeviceId: "9998887770",
+        targetDeviceId: "111222333",
+        requesterName: "Anna Berg",
+        requestingDeviceName: "Anna's laptop",
+        mode: "desktop",
+        permissions: ["screen_view"],
+        startedAt: new Date().toISOString(),
+      },
+      { title: "Brenvoly Remote Connected", width: 320, height: 44, decorations: false, alwaysOnTop: true, focus: false },
+    );
+    const title = await waitFor("the bar", () => page.evaluate(() => document.querySelector(".host-indicator-summary strong")?.textContent ?? undefined));
+    assert.equal(title, "Brenvoly Session unavailable");
+    await page.click(".host-indicator-summary");
+    const panel = await waitFor("the controls", () => page.evaluate(() => document.querySelector(".host-indicator-panel")?.textContent ?? undefined));
+    assert.match(panel, /999 888 777 0/);
+    assert.match(panel, /Mouse and keyboard unavailable/);
+    assert.equal(await page.evaluate(() => document.querySelector(".host-indicator-actions button:nth-child(2)").disabled), true);
+    await page.screenshot({ path: process.env.BRENVOLY_SCREENSHOT_DIR ? `${process.env.BRENVOLY_SCREENSHOT_DIR}/indicator-controls.png` : undefined });
+  });
+});
