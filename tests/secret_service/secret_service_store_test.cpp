@@ -164,6 +164,12 @@ class DefaultKeyring {
     ASSERT_TRUE(secret_collection_get_locked(collection_));
   }
 
+  void remove() {
+    GError* error = nullptr;
+    secret_collection_delete_sync(collection_, nullptr, &error);
+    check("delete", error);
+  }
+
   // The application's items of the key, locked ones included: how many, and how many locked.
   std::pair<std::size_t, std::size_t> items(const std::string& key) {
     static const SecretSchema schema = [] {
@@ -228,6 +234,28 @@ TEST(SecretServiceStore, LockedEntryIsNeitherAbsentNorDeleted) {
   // A key with no entry at all is still absent, and removing it still succeeds.
   EXPECT_EQ(read_ok(store, "account-email"), std::nullopt);
   EXPECT_TRUE(store.remove("account-email"));
+}
+
+TEST(SecretServiceStore, KeyringWithoutDefaultCollectionSaysWhatToDo) {
+  if (!inside_private_keyring()) {
+    EXPECT_EQ(run_current_test_in_private_keyring(), 0);
+    return;
+  }
+  {
+    DefaultKeyring keyring;
+    ASSERT_TRUE(keyring.found());
+    keyring.remove();
+    EXPECT_FALSE(DefaultKeyring().found());
+  }
+  SecretServiceStore store;
+
+  const auto written = store.write("refresh-token", "new token");
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error(),
+            "Couldn't access platform secure storage: there is no default keyring. Open the system's keyring manager, "
+            "create a keyring or unlock an existing one and make it the default, then try again.");
+  EXPECT_EQ(written.error().find("/org/freedesktop"), std::string::npos);
+  EXPECT_EQ(read_ok(store, "refresh-token"), std::nullopt);
 }
 
 TEST(SecretServiceStore, UnreachableServiceIsReportedAsNoAccess) {

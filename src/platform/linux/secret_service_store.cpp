@@ -41,6 +41,7 @@ struct ObjectUnref {
 using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
 using ValuePtr = std::unique_ptr<SecretValue, ValueUnref>;
 using ServicePtr = std::unique_ptr<SecretService, ObjectUnref>;
+using CollectionPtr = std::unique_ptr<SecretCollection, ObjectUnref>;
 struct ItemListFree {
   void operator()(GList* items) const { g_list_free_full(items, g_object_unref); }
 };
@@ -69,6 +70,12 @@ std::string access_failure(std::string_view why) {
 std::string locked_keyring(std::string_view detail) {
   return access_failure("the keyring is locked (" + std::string(detail) + ")");
 }
+
+// A session without a default keyring (a fresh profile, some desktops) can store nothing until
+// the user makes one; the service itself only names an object path that does not exist.
+constexpr std::string_view no_default_keyring =
+    "Couldn't access platform secure storage: there is no default keyring. Open the system's keyring manager, "
+    "create a keyring or unlock an existing one and make it the default, then try again.";
 
 bool service_is_unreachable(const GError& error) {
   if (error.domain == G_IO_ERROR) return true;  // no session bus, or the connection to it broke
@@ -154,6 +161,16 @@ expected<Matches, std::string> matching_items(SecretService* service, const Item
   return found;
 }
 
+// Whether the default alias names a collection. When asking fails the answer is yes, so that
+// the service's own error is reported.
+bool has_default_collection(SecretService* service) {
+  GError* raw_error = nullptr;
+  const CollectionPtr collection(
+      secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &raw_error));
+  const ErrorPtr error(raw_error);
+  return error || collection;
+}
+
 }  // namespace
 
 expected<std::optional<std::string>, std::string> SecretServiceStore::read(std::string_view key) {
@@ -189,7 +206,10 @@ expected<void, std::string> SecretServiceStore::write(std::string_view key, std:
       secret_service_store_sync(service->get(), &item_schema(), attributes.get(), SECRET_COLLECTION_DEFAULT,
                                 label.c_str(), value.get(), nullptr, &raw_error);
   ErrorPtr error(raw_error);
-  if (!stored || error) return unexpected(describe(error));
+  if (!stored || error) {
+    if (!has_default_collection(service->get())) return unexpected(std::string(no_default_keyring));
+    return unexpected(describe(error));
+  }
   return {};
 }
 
