@@ -23,10 +23,14 @@ SecretText secret_argument(const CommandArguments& arguments, std::string_view k
 }  // namespace
 
 Task<CommandAnswer> auth_signup_command(AppHandle& app, CommandArguments arguments) {
+  AuthState& auth = app.states().auth;
   SignUpForm form{arguments.get<std::string>("firstName"), arguments.get<std::string>("lastName"),
                   arguments.get<std::string>("email"), secret_argument(arguments, "password")};
-  const auto outcome = co_await app.runtime().run_blocking(
-      [&] { return sign_up(app.credential_store(), std::move(form)); });
+  const auto outcome = co_await app.runtime().run_blocking([&] {
+    // Sign-up forgets the device identity that a sign-in, restore or recovery may be saving.
+    const AccountFlowLock lock = auth.lock_account_flows();
+    return sign_up(app.credential_store(), std::move(form));
+  });
   if (!outcome) co_return app_error_failure(outcome.error());
   co_return null_answer();
 }
@@ -58,8 +62,13 @@ Task<CommandAnswer> auth_restore_command(AppHandle& app, CommandArguments) {
 
 Task<CommandAnswer> auth_logout_command(AppHandle& app, CommandArguments) {
   co_await teardown_live_session(app);
-  co_return snapshot_answer(
-      co_await app.runtime().run_blocking([&] { return sign_out(app.credential_store(), app.states().auth); }));
+  AuthState& auth = app.states().auth;
+  co_return snapshot_answer(co_await app.runtime().run_blocking([&] {
+    // A restore, sign-in or recovery under way finishes first: otherwise it would save its
+    // tokens and store its session after the sign-out had forgotten them.
+    const AccountFlowLock lock = auth.lock_account_flows();
+    return sign_out(app.credential_store(), auth);
+  }));
 }
 
 Task<CommandAnswer> auth_snapshot_command(AppHandle& app, CommandArguments) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "account/account_fixture.h"
 #include "auth/device_registration.h"
@@ -228,6 +229,55 @@ TEST_F(SignUp, CreatesTheAccountAndForgetsTheDevice) {
   }
   EXPECT_EQ(store.stored("refresh-token"), "r");
   EXPECT_EQ(store.stored("account-email"), "e");
+}
+
+TEST_F(SignUp, WaitsForASignInSettingUpTheDeviceAndThenForgetsThatDevice) {
+  service.route("POST auth/login", {.body = token_json("acc-1", "ref-1")});
+  service.route("POST remote/devices/register",
+                {.body = registration_json("pub-1", "secret-1"), .delay = std::chrono::milliseconds(500)});
+  service.route("POST auth/signup", {.status = 201});
+
+  AnswerRecorder signing_in;
+  AnswerRecorder signing_up;
+  ASSERT_TRUE(dispatch_command(
+      app, signing_in.call("auth_login", {{"email", "ada@example.test"}, {"password", "pw"}})));
+  wait_for_request("POST remote/devices/register");
+  ASSERT_TRUE(dispatch_command(app, signing_up.call("auth_signup", {{"firstName", "Ada"},
+                                                                    {"lastName", "Byron"},
+                                                                    {"email", "new@example.test"},
+                                                                    {"password", "pw"}})));
+
+  const auto signed_in = signing_in.wait_for_answer(std::chrono::seconds(30));
+  const auto signed_up = signing_up.wait_for_answer(std::chrono::seconds(30));
+  ASSERT_TRUE(signed_in.has_value());
+  ASSERT_TRUE(signed_up.has_value());
+  EXPECT_EQ(signed_in->outcome, Outcome::resolved) << signed_in->json;
+  EXPECT_EQ(signed_up->json, "null");
+  EXPECT_EQ(service.routes().back(), "POST auth/signup");
+  // The whole identity the sign-in saved is forgotten, not the part saved before the sign-up ran.
+  for (const char* key : {"device-id", "registration-secret", "device-fingerprint"}) {
+    EXPECT_EQ(store.stored(key), std::nullopt) << key;
+  }
+}
+
+TEST_F(SignUp, WaitsForTheAccountFlowLock) {
+  service.route("POST auth/signup", {.status = 201});
+  store.put("device-id", "d");
+  std::optional<AccountFlowLock> held(auth.lock_account_flows());
+
+  AnswerRecorder signing_up;
+  ASSERT_TRUE(dispatch_command(app, signing_up.call("auth_signup", {{"firstName", "Ada"},
+                                                                    {"lastName", "Byron"},
+                                                                    {"email", "new@example.test"},
+                                                                    {"password", "pw"}})));
+  EXPECT_FALSE(signing_up.wait_for_answer(std::chrono::seconds(1)).has_value());
+  EXPECT_EQ(store.stored("device-id"), "d");
+
+  held.reset();
+  const auto signed_up = signing_up.wait_for_answer(std::chrono::seconds(30));
+  ASSERT_TRUE(signed_up.has_value());
+  EXPECT_EQ(signed_up->json, "null");
+  EXPECT_EQ(store.stored("device-id"), std::nullopt);
 }
 
 struct SignUpFailure {
