@@ -15,17 +15,16 @@ CommandAnswer snapshot_answer(const expected<AuthSnapshot, AppError>& outcome) {
   return write_auth_snapshot(*outcome);
 }
 
-// The argument's text, taken over as a secret.
-SecretText secret_argument(const CommandArguments& arguments, std::string_view key) {
-  return SecretText(std::string(arguments.get<std::string>(key)));
-}
-
 }  // namespace
+
+SecretText take_secret_argument(CommandArguments& arguments, std::string_view key) {
+  return SecretText(arguments.take<std::string>(key));
+}
 
 Task<CommandAnswer> auth_signup_command(AppHandle& app, CommandArguments arguments) {
   AuthState& auth = app.states().auth;
-  SignUpForm form{arguments.get<std::string>("firstName"), arguments.get<std::string>("lastName"),
-                  arguments.get<std::string>("email"), secret_argument(arguments, "password")};
+  SignUpForm form{arguments.take<std::string>("firstName"), arguments.take<std::string>("lastName"),
+                  arguments.take<std::string>("email"), take_secret_argument(arguments, "password")};
   const auto outcome = co_await app.runtime().run_blocking([&] {
     // Sign-up forgets the device identity that a sign-in, restore or recovery may be saving.
     const AccountFlowLock lock = auth.lock_account_flows();
@@ -37,8 +36,8 @@ Task<CommandAnswer> auth_signup_command(AppHandle& app, CommandArguments argumen
 
 Task<CommandAnswer> auth_login_command(AppHandle& app, CommandArguments arguments) {
   AuthState& auth = app.states().auth;
-  const std::string email = arguments.get<std::string>("email");
-  SecretText password = secret_argument(arguments, "password");
+  const std::string email = arguments.take<std::string>("email");
+  SecretText password = take_secret_argument(arguments, "password");
   co_return snapshot_answer(co_await app.runtime().run_blocking([&] {
     const AccountFlowLock lock = auth.lock_account_flows();
     return sign_in(app.credential_store(), auth, email, std::move(password));

@@ -2,9 +2,13 @@
 
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "account/account_fixture.h"
 #include "auth/device_registration.h"
+#include "commands/account_commands.h"
+#include "commands/command_arguments.h"
 #include "lib/build_config.h"
 
 namespace brenvoly {
@@ -15,6 +19,21 @@ using Outcome = CommandReply::Outcome;
 using Operation = MemoryCredentialStore::Operation;
 
 class SignIn : public AccountFixture {};
+
+TEST(PasswordArgument, IsTakenOutOfTheCallsArgumentsLeavingNoCopyBehind) {
+  const std::vector<ArgumentSpec> parameters{{"email", ArgumentType::text}, {"password", ArgumentType::text}};
+  const std::string password = "a password longer than any small-string buffer";
+  json call_arguments = {{"email", "ada@example.test"}, {"password", password}};
+  const char* sent_bytes = call_arguments["password"].get_ref<const std::string&>().data();
+
+  auto arguments = resolve_arguments("auth_login", parameters, std::move(call_arguments));
+  ASSERT_TRUE(arguments) << arguments.error();
+  EXPECT_EQ(arguments->get<std::string>("password").data(), sent_bytes) << "the call's text was copied";
+
+  const SecretText secret = take_secret_argument(*arguments, "password");
+  EXPECT_EQ(secret.view(), password);
+  EXPECT_EQ(arguments->get<std::string>("password"), "") << "an unwiped copy stays with the call";
+}
 
 TEST_F(SignIn, RegistersANewDeviceAndStoresTheSession) {
   serve_sign_in();
