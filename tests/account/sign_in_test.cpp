@@ -164,7 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
     Failures, FailedDeviceStep,
     ::testing::Values(
         DeviceStepCase{"FingerprintWithoutProof", [](SignIn& t) { t.store.put("device-fingerprint", "fp"); },
-                       std::string(incomplete_device_identity_message)},
+                       "This device was registered previously, but its saved security credentials are incomplete. "
+                       "Repair the device registration to continue."},
         DeviceStepCase{"ProofWithoutFingerprint",
                        [](SignIn& t) {
                          t.store.put("device-id", "d");
