@@ -36,8 +36,8 @@ bool inside_private_keyring() { return std::getenv(inside_keyring_variable) != n
 // process is needed because the bus connection is made once per process.
 int run_current_test_in_private_keyring() {
   const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::string script = (fs::path(__FILE__).parent_path() / "run_under_keyring.sh").string();
   const std::string program = fs::read_symlink("/proc/self/exe").string();
+  const std::string script = (fs::path(program).parent_path() / "run_under_keyring.sh").string();
   const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
   std::vector<char*> argv{const_cast<char*>("/bin/sh"), const_cast<char*>(script.c_str()),
                           const_cast<char*>(program.c_str()), const_cast<char*>(filter.c_str()), nullptr};
