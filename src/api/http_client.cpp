@@ -69,6 +69,7 @@ struct Exchange {
   bool has_location = false;
   bool head_complete = false;
   std::string body;
+  bool body_too_large = false;
 
   void on_header_line(std::string_view line) {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
@@ -92,6 +93,7 @@ struct Exchange {
     body.clear();
     has_location = false;
     head_complete = false;
+    body_too_large = false;
     const auto space = status_line.find(' ');
     if (space == std::string_view::npos) return;
     const auto digits = status_line.substr(space + 1, 3);
@@ -104,9 +106,17 @@ std::size_t receive_header(char* data, std::size_t size, std::size_t count, void
   return size * count;
 }
 
+// A body past the bound is not read on: answering less than was handed over makes the transport
+// end the exchange with a write error, which arrives as a failed body read.
 std::size_t receive_body(char* data, std::size_t size, std::size_t count, void* exchange) {
-  static_cast<Exchange*>(exchange)->body.append(data, size * count);
-  return size * count;
+  auto& answer = *static_cast<Exchange*>(exchange);
+  const std::size_t length = size * count;
+  if (length > max_response_body_bytes - answer.body.size()) {
+    answer.body_too_large = true;
+    return 0;
+  }
+  answer.body.append(data, length);
+  return length;
 }
 
 // Records whether every option was accepted, so a refused setting is noticed once at the end.
@@ -258,7 +268,10 @@ struct HttpClient::Impl {
     const CURLcode code = curl_easy_perform(handle.get());
     if (code == CURLE_OK) return HttpResponse{exchange.status, std::move(exchange.headers), std::move(exchange.body)};
 
-    std::string detail = error_text[0] != '\0' ? std::string(error_text.data()) : curl_easy_strerror(code);
+    std::string detail = exchange.body_too_large
+                             ? "the body is longer than " + std::to_string(max_response_body_bytes) + " bytes"
+                         : error_text[0] != '\0' ? std::string(error_text.data())
+                                                 : std::string(curl_easy_strerror(code));
     if (exchange.head_complete) {
       return HttpResponse{exchange.status, std::move(exchange.headers),
                           unexpected(HttpClientError{HttpFailure::body, url->text, std::move(detail)})};

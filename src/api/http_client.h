@@ -4,6 +4,7 @@
 // `send` blocks until the whole answer has been read; run it off the async workers.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -44,7 +45,7 @@ enum class HttpFailure {
   builder,   // the URL or a header value cannot go into a request; nothing was sent
   send,      // connecting, TLS, proxy tunnel, sending, or waiting for the answer's head
   redirect,  // more than 10 redirects, or a redirect the client refuses to follow
-  body,      // the answer's body could not be read completely, or does not decode
+  body,      // the answer's body could not be read completely, is too long, or does not decode
 };
 
 struct HttpClientError {
@@ -61,6 +62,10 @@ struct HttpResponse {
 };
 
 inline bool is_success_status(std::uint16_t status) { return status >= 200 && status <= 299; }
+
+// The longest answer body read; a longer one fails as a body that could not be read
+// (`HttpFailure::body`), whatever the status.
+inline constexpr std::size_t max_response_body_bytes = 8 * 1024 * 1024;
 
 struct HttpClientOptions {
   // Establishing the connection: TCP, proxy tunnel and TLS handshake.

@@ -1,7 +1,7 @@
 #pragma once
 // The account commands' work against the service and the credential store. Each blocks:
-// run it on the blocking pool. Sign-in and restore set up this device, so their callers hold
-// the account flow lock around them.
+// run it on the blocking pool. Each saves or forgets the account's tokens, the session or this
+// device's identity, so its caller holds the account flow lock around it.
 
 #include <string>
 #include <string_view>

@@ -45,8 +45,9 @@ class AccountFlowLock {
 
 class AuthState {
  public:
-  // Restore, sign-in and recovery take it, so that two of them never present the same
-  // refresh token or register the device twice.
+  // Restore, sign-in, recovery, sign-out and sign-up take it, so that two of them never present
+  // the same refresh token or register the device twice, and a session or device identity one
+  // of them saves is never left behind by another that forgets it.
   AccountFlowLock lock_account_flows() { return AccountFlowLock(account_flow_mutex_); }
 
   // Counts every store and clear; a flow that waited for the lock compares it to see whether

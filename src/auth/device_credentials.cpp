@@ -16,11 +16,11 @@ namespace keys = credential_keys;
 constexpr std::string_view device_id_missing = "Device ID is missing.";
 constexpr std::string_view secret_missing = "Registration secret is missing.";
 constexpr std::string_view persisted_id_unreadable =
-    "The recovered device ID could not be read from Windows Credential Manager.";
+    "The recovered device ID could not be read from the system keyring.";
 constexpr std::string_view persisted_secret_unreadable =
-    "The recovered registration secret could not be read from Windows Credential Manager.";
+    "The recovered registration secret could not be read from the system keyring.";
 constexpr std::string_view proof_not_persisted =
-    "Windows Credential Manager did not persist the recovered device proof correctly.";
+    "The system keyring did not persist the recovered device proof correctly.";
 constexpr std::string_view recovered_proof_not_saved =
     "The device was recovered, but its secure credentials could not be saved. Retry recovery.";
 

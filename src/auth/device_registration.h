@@ -17,8 +17,8 @@ namespace brenvoly {
 class CredentialStore;
 
 inline constexpr std::string_view incomplete_device_identity_message =
-    "This Windows device was registered previously, but its saved security credentials are incomplete. Repair the "
-    "device registration to continue.";
+    "This device was registered previously, but its saved security credentials are incomplete. Repair the device "
+    "registration to continue.";
 inline constexpr std::string_view unverified_device_message =
     "This device is registered, but its saved security credentials could not be verified.";
 inline constexpr std::string_view unverified_heartbeat_message =

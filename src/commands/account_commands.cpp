@@ -15,26 +15,29 @@ CommandAnswer snapshot_answer(const expected<AuthSnapshot, AppError>& outcome) {
   return write_auth_snapshot(*outcome);
 }
 
-// The argument's text, taken over as a secret.
-SecretText secret_argument(const CommandArguments& arguments, std::string_view key) {
-  return SecretText(std::string(arguments.get<std::string>(key)));
-}
-
 }  // namespace
 
+SecretText take_secret_argument(CommandArguments& arguments, std::string_view key) {
+  return SecretText(arguments.take<std::string>(key));
+}
+
 Task<CommandAnswer> auth_signup_command(AppHandle& app, CommandArguments arguments) {
-  SignUpForm form{arguments.get<std::string>("firstName"), arguments.get<std::string>("lastName"),
-                  arguments.get<std::string>("email"), secret_argument(arguments, "password")};
-  const auto outcome = co_await app.runtime().run_blocking(
-      [&] { return sign_up(app.credential_store(), std::move(form)); });
+  AuthState& auth = app.states().auth;
+  SignUpForm form{arguments.take<std::string>("firstName"), arguments.take<std::string>("lastName"),
+                  arguments.take<std::string>("email"), take_secret_argument(arguments, "password")};
+  const auto outcome = co_await app.runtime().run_blocking([&] {
+    // Sign-up forgets the device identity that a sign-in, restore or recovery may be saving.
+    const AccountFlowLock lock = auth.lock_account_flows();
+    return sign_up(app.credential_store(), std::move(form));
+  });
   if (!outcome) co_return app_error_failure(outcome.error());
   co_return null_answer();
 }
 
 Task<CommandAnswer> auth_login_command(AppHandle& app, CommandArguments arguments) {
   AuthState& auth = app.states().auth;
-  const std::string email = arguments.get<std::string>("email");
-  SecretText password = secret_argument(arguments, "password");
+  const std::string email = arguments.take<std::string>("email");
+  SecretText password = take_secret_argument(arguments, "password");
   co_return snapshot_answer(co_await app.runtime().run_blocking([&] {
     const AccountFlowLock lock = auth.lock_account_flows();
     return sign_in(app.credential_store(), auth, email, std::move(password));
@@ -58,8 +61,13 @@ Task<CommandAnswer> auth_restore_command(AppHandle& app, CommandArguments) {
 
 Task<CommandAnswer> auth_logout_command(AppHandle& app, CommandArguments) {
   co_await teardown_live_session(app);
-  co_return snapshot_answer(
-      co_await app.runtime().run_blocking([&] { return sign_out(app.credential_store(), app.states().auth); }));
+  AuthState& auth = app.states().auth;
+  co_return snapshot_answer(co_await app.runtime().run_blocking([&] {
+    // A restore, sign-in or recovery under way finishes first: otherwise it would save its
+    // tokens and store its session after the sign-out had forgotten them.
+    const AccountFlowLock lock = auth.lock_account_flows();
+    return sign_out(app.credential_store(), auth);
+  }));
 }
 
 Task<CommandAnswer> auth_snapshot_command(AppHandle& app, CommandArguments) {

@@ -1,6 +1,7 @@
 #include "commands/command_arguments.h"
 
 #include <limits>
+#include <type_traits>
 
 #include "control/control_event_reader.h"
 
@@ -32,9 +33,11 @@ unexpected<std::string> mismatch(std::string_view expected_form, const nlohmann:
   return unexpected("expected " + std::string(expected_form) + ", found " + described(value));
 }
 
-Decoded decode_text(const nlohmann::json& value) {
+// The decoders take the value over: texts, lists and JSON values are moved out of the argument
+// object, never copied.
+Decoded decode_text(nlohmann::json& value) {
   if (!value.is_string()) return mismatch("a string", value);
-  return ArgumentValue(value.get<std::string>());
+  return ArgumentValue(std::move(value.get_ref<std::string&>()));
 }
 
 Decoded decode_u32(const nlohmann::json& value) {
@@ -45,12 +48,13 @@ Decoded decode_u32(const nlohmann::json& value) {
   return ArgumentValue(static_cast<std::uint32_t>(*number));
 }
 
-Decoded decode_text_list(const nlohmann::json& value) {
+Decoded decode_text_list(nlohmann::json& value) {
   if (!value.is_array()) return mismatch("a list of strings", value);
   std::vector<std::string> texts;
-  for (const nlohmann::json& item : value) {
+  texts.reserve(value.size());
+  for (nlohmann::json& item : value) {
     if (!item.is_string()) return mismatch("a list of strings with only strings", item);
-    texts.push_back(item.get<std::string>());
+    texts.push_back(std::move(item.get_ref<std::string&>()));
   }
   return ArgumentValue(std::move(texts));
 }
@@ -65,7 +69,7 @@ ArgumentValue none_of(ArgumentType type) {
   return std::optional<std::uint32_t>();
 }
 
-Decoded decode(ArgumentType type, const nlohmann::json& value) {
+Decoded decode(ArgumentType type, nlohmann::json& value) {
   switch (type) {
     case ArgumentType::text:
       return decode_text(value);
@@ -87,7 +91,7 @@ Decoded decode(ArgumentType type, const nlohmann::json& value) {
     case ArgumentType::text_list:
       return decode_text_list(value);
     case ArgumentType::json_value:
-      return ArgumentValue(std::in_place_type<nlohmann::json>, value);
+      return ArgumentValue(std::in_place_type<nlohmann::json>, std::move(value));
     case ArgumentType::remote_settings: {
       auto settings = read_remote_settings_value(value);
       if (!settings) return unexpected(std::move(settings).error());
@@ -124,27 +128,85 @@ std::string invalid_argument_text(std::string_view command, std::string_view key
   return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " + std::string(reason);
 }
 
-expected<CommandArguments, std::string> resolve_arguments(std::string_view command,
-                                                          std::span<const ArgumentSpec> parameters,
-                                                          const nlohmann::json& arguments) {
-  CommandArguments resolved;
+std::string too_deep_argument_reason() {
+  return "arrays and objects nested more than " + std::to_string(max_argument_nesting) + " levels deep";
+}
+
+namespace {
+
+// Whether arrays and objects nest more than `levels` deep in the value, found without recursion.
+bool nested_deeper_than(const nlohmann::json& value, std::size_t levels) {
+  std::vector<std::pair<const nlohmann::json*, std::size_t>> pending{{&value, 0}};
+  while (!pending.empty()) {
+    const auto [current, depth] = pending.back();
+    pending.pop_back();
+    if (!current->is_structured()) continue;
+    if (depth == levels) return true;
+    for (const nlohmann::json& child : *current) pending.emplace_back(&child, depth + 1);
+  }
+  return false;
+}
+
+using ResolvedValues = std::vector<std::pair<std::string_view, ArgumentValue>>;
+
+// A moved value leaves no copy behind, also when the list grows.
+static_assert(std::is_nothrow_move_constructible_v<ArgumentValue>);
+
+// `Json` is const when the caller keeps its arguments: a declared value is then copied, once
+// it is known to be shallow enough to copy.
+template <class Json>
+expected<ResolvedValues, std::string> resolve_values(std::string_view command, std::span<const ArgumentSpec> parameters,
+                                                     Json& arguments) {
+  ResolvedValues resolved;
+  resolved.reserve(parameters.size());
   for (const ArgumentSpec& parameter : parameters) {
     const auto failure = [&](std::string_view reason) {
       return unexpected(invalid_argument_text(command, parameter.key, reason));
     };
-    const nlohmann::json* value = nullptr;
+    Json* value = nullptr;
     if (arguments.is_object()) {
       if (const auto found = arguments.find(parameter.key); found != arguments.end()) value = &*found;
     }
     if (is_optional(parameter.type) && (value == nullptr || value->is_null())) {
-      resolved.values_.emplace_back(parameter.key, none_of(parameter.type));
+      resolved.emplace_back(parameter.key, none_of(parameter.type));
       continue;
     }
     if (value == nullptr) return failure("missing required key " + std::string(parameter.key));
-    Decoded decoded = decode(parameter.type, *value);
+    // The argument object is the first level.
+    if (nested_deeper_than(*value, max_argument_nesting - 1)) return failure(too_deep_argument_reason());
+    Decoded decoded = [&] {
+      if constexpr (std::is_const_v<Json>) {
+        nlohmann::json copy = *value;
+        return decode(parameter.type, copy);
+      } else {
+        return decode(parameter.type, *value);
+      }
+    }();
     if (!decoded) return failure(decoded.error());
-    resolved.values_.emplace_back(parameter.key, std::move(*decoded));
+    resolved.emplace_back(parameter.key, std::move(*decoded));
   }
+  return resolved;
+}
+
+}  // namespace
+
+expected<CommandArguments, std::string> resolve_arguments(std::string_view command,
+                                                          std::span<const ArgumentSpec> parameters,
+                                                          nlohmann::json&& arguments) {
+  auto values = resolve_values(command, parameters, arguments);
+  if (!values) return unexpected(std::move(values).error());
+  CommandArguments resolved;
+  resolved.values_ = std::move(*values);
+  return resolved;
+}
+
+expected<CommandArguments, std::string> resolve_arguments(std::string_view command,
+                                                          std::span<const ArgumentSpec> parameters,
+                                                          const nlohmann::json& arguments) {
+  auto values = resolve_values(command, parameters, arguments);
+  if (!values) return unexpected(std::move(values).error());
+  CommandArguments resolved;
+  resolved.values_ = std::move(*values);
   return resolved;
 }
 

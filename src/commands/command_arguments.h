@@ -2,6 +2,7 @@
 // Reading a command's arguments from the front end's argument object, by key and type.
 // A failure gives the framework's invalid-argument text, naming the key and the command.
 
+#include <cstddef>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -57,7 +58,19 @@ class CommandArguments {
     throw std::logic_error("argument " + std::string(key) + " was not declared");
   }
 
+  // Moves the value out, so that no copy of it stays behind with the arguments; what is left
+  // under the key is the moved-from value (an empty text, a null JSON value).
+  template <class T>
+  T take(std::string_view key) {
+    for (auto& [name, value] : values_) {
+      if (name == key) return std::get<T>(std::move(value));
+    }
+    throw std::logic_error("argument " + std::string(key) + " was not declared");
+  }
+
  private:
+  friend expected<CommandArguments, std::string> resolve_arguments(std::string_view, std::span<const ArgumentSpec>,
+                                                                   nlohmann::json&&);
   friend expected<CommandArguments, std::string> resolve_arguments(std::string_view, std::span<const ArgumentSpec>,
                                                                    const nlohmann::json&);
   std::vector<std::pair<std::string_view, ArgumentValue>> values_;
@@ -67,11 +80,26 @@ class CommandArguments {
 // none for fractions, negatives and anything else.
 std::optional<std::uint64_t> non_negative_integer(const nlohmann::json& value);
 
+// Arrays and objects nested in a call's arguments, the argument object itself included: as
+// many as the strict JSON reader takes. Deeper values are refused before anything copies,
+// writes or walks them, since those steps recurse.
+inline constexpr std::size_t max_argument_nesting = 127;
+
 // The framework's text for an argument that is missing or does not decode.
 std::string invalid_argument_text(std::string_view command, std::string_view key, std::string_view reason);
 
+// The reason given for a value nested deeper than `max_argument_nesting` allows.
+std::string too_deep_argument_reason();
+
 // Reads the declared arguments in order; the first that fails gives its error text. A value
-// that is not an object holds no keys.
+// that is not an object holds no keys. A value nested deeper than `max_argument_nesting`
+// allows (counting the argument object) fails as well.
+//
+// The overload for an argument object handed over takes each declared value out of it instead
+// of copying it; the other copies a declared value only once its depth has been checked.
+expected<CommandArguments, std::string> resolve_arguments(std::string_view command,
+                                                          std::span<const ArgumentSpec> parameters,
+                                                          nlohmann::json&& arguments);
 expected<CommandArguments, std::string> resolve_arguments(std::string_view command,
                                                           std::span<const ArgumentSpec> parameters,
                                                           const nlohmann::json& arguments);

@@ -2,6 +2,7 @@
 // Every command the front end can call: its exact name, whether it runs on the calling
 // thread or as a task, its arguments in resolution order, and its body.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,7 +15,9 @@ namespace brenvoly {
 
 class AppHandle;
 
-using SyncCommandBody = CommandAnswer (*)(AppHandle& app, const CommandArguments& arguments);
+// The arguments are the call's own: a body that takes one over (moves it out) declares them
+// without const, the others as const.
+using SyncCommandBody = std::function<CommandAnswer(AppHandle& app, CommandArguments& arguments)>;
 // Runs as a task on the async workers; the arguments are its own.
 using AsyncCommandBody = Task<CommandAnswer> (*)(AppHandle& app, CommandArguments arguments);
 

@@ -32,8 +32,9 @@ CommandAnswer guarded(std::string_view command, Body&& body) {
   }
 }
 
-Task<CommandAnswer> run_async_body(AppHandle& app, const CommandEntry& entry, const nlohmann::json& arguments) {
-  auto resolved = resolve_arguments(entry.name, entry.parameters, arguments);
+// The arguments are moved into the task and their values on into the body, never copied.
+Task<CommandAnswer> run_async_body(AppHandle& app, const CommandEntry& entry, nlohmann::json arguments) {
+  auto resolved = resolve_arguments(entry.name, entry.parameters, std::move(arguments));
   if (!resolved) co_return text_failure(resolved.error());
   if (entry.async_body == nullptr) {
     co_return text_failure("command `" + std::string(entry.name) + "` is not available in this build");
@@ -44,15 +45,15 @@ Task<CommandAnswer> run_async_body(AppHandle& app, const CommandEntry& entry, co
 Task<void> run_async_command(AppHandle& app, const CommandEntry& entry, CommandCall call) {
   CommandAnswer answer;
   try {
-    answer = co_await run_async_body(app, entry, call.arguments);
+    answer = co_await run_async_body(app, entry, std::move(call.arguments));
   } catch (const std::exception& error) {
     answer = thrown_failure(entry.name, error);
   }
   deliver(call.reply, std::move(answer));
 }
 
-CommandAnswer run_sync_command(AppHandle& app, const CommandEntry& entry, const nlohmann::json& arguments) {
-  const auto resolved = resolve_arguments(entry.name, entry.parameters, arguments);
+CommandAnswer run_sync_command(AppHandle& app, const CommandEntry& entry, nlohmann::json arguments) {
+  auto resolved = resolve_arguments(entry.name, entry.parameters, std::move(arguments));
   if (!resolved) return text_failure(resolved.error());
   return entry.sync_body(app, *resolved);
 }
@@ -63,7 +64,8 @@ bool dispatch_command(AppHandle& app, CommandCall call) {
   const CommandEntry* entry = find_command(call.name);
   if (entry == nullptr) return false;
   if (entry->mode == CommandMode::sync) {
-    deliver(call.reply, guarded(entry->name, [&] { return run_sync_command(app, *entry, call.arguments); }));
+    deliver(call.reply,
+            guarded(entry->name, [&] { return run_sync_command(app, *entry, std::move(call.arguments)); }));
   } else {
     app.runtime().spawn(run_async_command(app, *entry, std::move(call)));
   }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <iostream>
+#include <string>
+#include <string_view>
 #include <nlohmann/json.hpp>
 
 #include "commands/command_arguments.h"
@@ -59,9 +61,39 @@ CommandAnswer desktop_encoder_spike_result_command(AppHandle&, const CommandArgu
 }
 
 void write_encoder_spike_line(const nlohmann::json& result, std::ostream& out) {
+  // The page chooses the codec text: a line feed in it would end the line early and let the rest
+  // pass for a result line of its own. Control characters (C0, DEL and C1) are written as
+  // \n, \r, \t or \u00XX, and a backslash as \\, so the line stays one and reads back exactly.
+  const auto escaped = [](std::string_view text) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string written;
+    written.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      auto byte = static_cast<unsigned char>(text[i]);
+      const bool c1 = byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                      static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+      if (c1) byte = static_cast<unsigned char>(text[++i]);
+      if (byte == '\\') {
+        written += "\\\\";
+      } else if (byte == '\n') {
+        written += "\\n";
+      } else if (byte == '\r') {
+        written += "\\r";
+      } else if (byte == '\t') {
+        written += "\\t";
+      } else if (c1 || byte < 0x20 || byte == 0x7F) {
+        written += "\\u00";
+        written += hex[byte >> 4];
+        written += hex[byte & 0x0F];
+      } else {
+        written += static_cast<char>(byte);
+      }
+    }
+    return written;
+  };
   const nlohmann::json* codec = member(result, "codec", &nlohmann::json::is_string);
   out << "ENCODER_SPIKE ok=" << (flag_member(result, "ok") ? "true" : "false")
-      << " codec=" << (codec != nullptr ? codec->get_ref<const std::string&>() : std::string("unknown"))
+      << " codec=" << (codec != nullptr ? escaped(codec->get_ref<const std::string&>()) : std::string("unknown"))
       << " received_track=" << (flag_member(result, "receivedTrack") ? "true" : "false")
       << " frames_decoded=" << count_member(result, "framesDecoded") << '\n'
       << std::flush;

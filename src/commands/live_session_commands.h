@@ -19,7 +19,8 @@ CommandAnswer desktop_control_release_all_command(AppHandle& app, const CommandA
 CommandAnswer desktop_encoder_spike_result_command(AppHandle& app, const CommandArguments& arguments);
 
 // Writes "ENCODER_SPIKE ok=... codec=... received_track=... frames_decoded=..." and a line
-// feed; members that are missing or of another type take their defaults.
+// feed; members that are missing or of another type take their defaults. The codec's control
+// characters and backslashes are written escaped, so the result is always one line.
 void write_encoder_spike_line(const nlohmann::json& result, std::ostream& out);
 
 }  // namespace brenvoly

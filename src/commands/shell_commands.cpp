@@ -40,11 +40,11 @@ CommandAnswer remote_settings_update_command(AppHandle& app, const CommandArgume
   return settings_answer(remote_settings_update(app.autostart(), arguments.get<RemoteSettings>("settings")));
 }
 
-CommandAnswer remote_runtime_diagnostic_command(AppHandle&, const CommandArguments& arguments) {
+CommandAnswer remote_runtime_diagnostic_command(AppHandle&, CommandArguments& arguments) {
   const auto& session_id = arguments.get<std::optional<std::string>>("sessionId");
   record_runtime_diagnostic(frontend_diagnostic_source, arguments.get<std::string>("stage"),
                             session_id ? std::optional<std::string_view>(*session_id) : std::nullopt,
-                            arguments.get<nlohmann::json>("details"));
+                            arguments.take<nlohmann::json>("details"));
   return null_answer();
 }
 

@@ -14,6 +14,7 @@ CommandAnswer host_lifecycle_polling_allowed_command(AppHandle& app, const Comma
 CommandAnswer get_local_device_info_command(AppHandle& app, const CommandArguments& arguments);
 CommandAnswer remote_settings_get_command(AppHandle& app, const CommandArguments& arguments);
 CommandAnswer remote_settings_update_command(AppHandle& app, const CommandArguments& arguments);
-CommandAnswer remote_runtime_diagnostic_command(AppHandle& app, const CommandArguments& arguments);
+// Takes the details over.
+CommandAnswer remote_runtime_diagnostic_command(AppHandle& app, CommandArguments& arguments);
 
 }  // namespace brenvoly

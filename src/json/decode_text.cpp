@@ -7,11 +7,14 @@
 namespace brenvoly::json {
 namespace {
 
+// As nlohmann's parser holds a number: an integer with a minus sign as signed (so -0 is a
+// signed zero), any other integer as unsigned, the rest as a double.
 nlohmann::json number_value(std::string_view lexeme, bool integral) {
   const auto* end = lexeme.data() + lexeme.size();
-  if (integral) {
+  if (integral && lexeme.starts_with('-')) {
     std::int64_t signed_value = 0;
     if (const auto r = std::from_chars(lexeme.data(), end, signed_value); r.ec == std::errc{}) return signed_value;
+  } else if (integral) {
     std::uint64_t unsigned_value = 0;
     if (const auto r = std::from_chars(lexeme.data(), end, unsigned_value); r.ec == std::errc{}) return unsigned_value;
   }

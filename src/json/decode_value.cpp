@@ -34,7 +34,13 @@ std::optional<std::string_view> parsed_value::integer_lexeme(integer_scratch& sc
                             std::to_chars(scratch.data(), scratch.data() + scratch.size(), number).ptr);
   };
   if (value_->is_number_unsigned()) return print(value_->get<std::uint64_t>());
-  if (value_->is_number_integer()) return print(value_->get<std::int64_t>());
+  if (value_->is_number_integer()) {
+    // A parser holds every integer without a minus sign as unsigned, so a signed zero was
+    // written "-0": an unsigned field refuses it, as it refuses the text.
+    const auto number = value_->get<std::int64_t>();
+    if (number == 0) return std::string_view("-0");
+    return print(number);
+  }
   return std::nullopt;
 }
 

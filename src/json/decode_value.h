@@ -20,7 +20,11 @@
 namespace brenvoly::json {
 
 // Parses text by the strict reader's rules (one value, valid UTF-8, at most 127 levels);
-// repeated keys keep their last value.
+// repeated keys keep their last value. Numbers are held as nlohmann's parser holds them: an
+// integer with a minus sign as signed, any other integer as unsigned, the rest as a double.
+//
+// A parsed value gives the same verdict as its text: a signed zero stands for "-0", which
+// unsigned fields refuse. A value built in code should therefore hold zero as unsigned (0u).
 expected<nlohmann::json, std::string> parse_json_value(std::string_view text);
 
 class parsed_value {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <boost/locale/utf.hpp>
 #include <charconv>
+#include <cstdint>
 #include <iterator>
 
 namespace brenvoly::json {
@@ -43,6 +44,15 @@ bool is_too_large(std::string_view lexeme) {
     magnitude += negative ? -value : value;
   }
   return magnitude > 0;
+}
+
+// Whether an integer lexeme fits a signed or an unsigned 64-bit integer.
+bool fits_64_bits(std::string_view lexeme) {
+  const auto* end = lexeme.data() + lexeme.size();
+  std::int64_t signed_value = 0;
+  if (std::from_chars(lexeme.data(), end, signed_value).ec == std::errc{}) return true;
+  std::uint64_t unsigned_value = 0;
+  return std::from_chars(lexeme.data(), end, unsigned_value).ec == std::errc{};
 }
 
 }  // namespace
@@ -155,8 +165,10 @@ class parser {
     node.integral = integral;
     node.text_offset = node.begin;
     node.text_length = pos_ - node.begin;
-    if (!integral) {
-      const auto lexeme = text_.substr(node.begin, node.text_length);
+    // A number no 64-bit integer holds is held as a double, so it must fit one: an integer
+    // written with hundreds of digits is refused like 1e400, as nlohmann's parser refuses both.
+    const auto lexeme = text_.substr(node.begin, node.text_length);
+    if (!integral || !fits_64_bits(lexeme)) {
       double value = 0;
       const auto result = std::from_chars(lexeme.data(), lexeme.data() + lexeme.size(), value);
       if (result.ec == std::errc::result_out_of_range && is_too_large(lexeme)) {

@@ -90,7 +90,7 @@ expected<std::string, AppError> fingerprint_in_use(CredentialStore& store, const
     return created;
   }
   return unexpected(fail_recovery_stage(diagnostic, local_proof_stage, "device_fingerprint_missing",
-                                        AppError::device("The retained Windows device fingerprint is missing.")));
+                                        AppError::device("The retained device fingerprint is missing.")));
 }
 
 // Only a stale fingerprint was left and the service has no device for it: forget it and

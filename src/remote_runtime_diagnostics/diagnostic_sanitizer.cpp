@@ -12,9 +12,11 @@
 namespace brenvoly {
 namespace {
 
-// A key that contains any of these (after ASCII lower-casing) is dropped.
-constexpr std::array<std::string_view, 10> sensitive_key_words{
-    "token", "ticket", "secret", "password", "authorization", "passcode", "fingerprint", "sdp", "credential", "nonce",
+// A key that contains any of these (after ASCII lower-casing) is dropped. An access code is
+// spelt in several ways ("accessCode", "access_code", "access-code").
+constexpr std::array<std::string_view, 13> sensitive_key_words{
+    "token", "ticket",     "secret", "password",   "authorization", "passcode",    "fingerprint",
+    "sdp",   "credential", "nonce",  "accesscode", "access_code",   "access-code",
 };
 
 // Candidate keys reveal network addresses, except these summaries.

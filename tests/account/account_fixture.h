@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <chrono>
+#include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "support/fake_service.h"
 #include "api/app_error.h"
@@ -46,6 +49,15 @@ class AccountFixture : public ::testing::Test {
     service.route("POST remote/devices/current", {.body = device_json("dev-9")});
     service.route("POST remote/devices/dev-9/heartbeat", {.body = device_json("dev-9", "in_session")});
     service.route("POST remote/passcodes/status", {.status = 500});
+  }
+
+  // Waits until the service has received a request to the route (it may still be answering).
+  void wait_for_request(const std::string& route) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (service.requests_to(route).empty()) {
+      if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("no request to " + route);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
   }
 
   bool wrote_anything() const {

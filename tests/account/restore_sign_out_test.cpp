@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <thread>
 
 #include "account/account_fixture.h"
@@ -190,6 +191,50 @@ TEST_F(SignOut, WithoutSavedTokenSendsNothing) {
   EXPECT_EQ(call("auth_logout").json, signed_out_json);
   EXPECT_EQ(call("auth_logout").json, signed_out_json);
   EXPECT_TRUE(service.requests().empty());
+}
+
+TEST_F(SignOut, RestoreUnderWayFinishesBeforeTheSignOutSoItsSessionDoesNotOutliveIt) {
+  save_account();
+  save_verified_device();
+  service.route("POST auth/refresh", {.body = token_json("acc-2", "ref-2"), .delay = std::chrono::milliseconds(500)});
+  service.route("POST auth/logout", {});
+
+  AnswerRecorder restoring;
+  AnswerRecorder signing_out;
+  ASSERT_TRUE(dispatch_command(app, restoring.call("auth_restore", json::object())));
+  wait_for_request("POST auth/refresh");
+  ASSERT_TRUE(dispatch_command(app, signing_out.call("auth_logout", json::object())));
+
+  const auto restored = restoring.wait_for_answer(std::chrono::seconds(30));
+  const auto signed_out = signing_out.wait_for_answer(std::chrono::seconds(30));
+  ASSERT_TRUE(restored.has_value());
+  ASSERT_TRUE(signed_out.has_value());
+  EXPECT_EQ(json::parse(restored->json)["authenticated"], true) << restored->json;
+  EXPECT_EQ(signed_out->json, signed_out_json);
+  EXPECT_FALSE(read_auth_snapshot(auth).authenticated) << "the restore stored its session after the sign-out";
+  EXPECT_EQ(store.stored("refresh-token"), std::nullopt);
+  EXPECT_EQ(store.stored("account-email"), std::nullopt);
+  // The sign-out presented the token the restore had just rotated.
+  ASSERT_EQ(service.requests_to("POST auth/logout").size(), 1u);
+  EXPECT_EQ(service.requests_to("POST auth/logout").at(0).body, R"({"refresh_token":"ref-2"})");
+}
+
+TEST_F(SignOut, WaitsForTheAccountFlowLock) {
+  save_account();
+  hold_old_session();
+  service.route("POST auth/logout", {});
+  std::optional<AccountFlowLock> held(auth.lock_account_flows());
+
+  AnswerRecorder signing_out;
+  ASSERT_TRUE(dispatch_command(app, signing_out.call("auth_logout", json::object())));
+  EXPECT_FALSE(signing_out.wait_for_answer(std::chrono::seconds(1)).has_value());
+  EXPECT_TRUE(read_auth_snapshot(auth).authenticated);
+  EXPECT_TRUE(service.requests().empty());
+
+  held.reset();
+  const auto signed_out = signing_out.wait_for_answer(std::chrono::seconds(30));
+  ASSERT_TRUE(signed_out.has_value());
+  EXPECT_EQ(signed_out->json, signed_out_json);
 }
 
 struct SignOutStoreFailure {

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "account/account_fixture.h"
 #include "auth/device_registration.h"
+#include "commands/account_commands.h"
+#include "commands/command_arguments.h"
 #include "lib/build_config.h"
 
 namespace brenvoly {
@@ -14,6 +19,21 @@ using Outcome = CommandReply::Outcome;
 using Operation = MemoryCredentialStore::Operation;
 
 class SignIn : public AccountFixture {};
+
+TEST(PasswordArgument, IsTakenOutOfTheCallsArgumentsLeavingNoCopyBehind) {
+  const std::vector<ArgumentSpec> parameters{{"email", ArgumentType::text}, {"password", ArgumentType::text}};
+  const std::string password = "a password longer than any small-string buffer";
+  json call_arguments = {{"email", "ada@example.test"}, {"password", password}};
+  const char* sent_bytes = call_arguments["password"].get_ref<const std::string&>().data();
+
+  auto arguments = resolve_arguments("auth_login", parameters, std::move(call_arguments));
+  ASSERT_TRUE(arguments) << arguments.error();
+  EXPECT_EQ(arguments->get<std::string>("password").data(), sent_bytes) << "the call's text was copied";
+
+  const SecretText secret = take_secret_argument(*arguments, "password");
+  EXPECT_EQ(secret.view(), password);
+  EXPECT_EQ(arguments->get<std::string>("password"), "") << "an unwiped copy stays with the call";
+}
 
 TEST_F(SignIn, RegistersANewDeviceAndStoresTheSession) {
   serve_sign_in();
@@ -144,7 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
     Failures, FailedDeviceStep,
     ::testing::Values(
         DeviceStepCase{"FingerprintWithoutProof", [](SignIn& t) { t.store.put("device-fingerprint", "fp"); },
-                       std::string(incomplete_device_identity_message)},
+                       "This device was registered previously, but its saved security credentials are incomplete. "
+                       "Repair the device registration to continue."},
         DeviceStepCase{"ProofWithoutFingerprint",
                        [](SignIn& t) {
                          t.store.put("device-id", "d");
@@ -228,6 +249,55 @@ TEST_F(SignUp, CreatesTheAccountAndForgetsTheDevice) {
   }
   EXPECT_EQ(store.stored("refresh-token"), "r");
   EXPECT_EQ(store.stored("account-email"), "e");
+}
+
+TEST_F(SignUp, WaitsForASignInSettingUpTheDeviceAndThenForgetsThatDevice) {
+  service.route("POST auth/login", {.body = token_json("acc-1", "ref-1")});
+  service.route("POST remote/devices/register",
+                {.body = registration_json("pub-1", "secret-1"), .delay = std::chrono::milliseconds(500)});
+  service.route("POST auth/signup", {.status = 201});
+
+  AnswerRecorder signing_in;
+  AnswerRecorder signing_up;
+  ASSERT_TRUE(dispatch_command(
+      app, signing_in.call("auth_login", {{"email", "ada@example.test"}, {"password", "pw"}})));
+  wait_for_request("POST remote/devices/register");
+  ASSERT_TRUE(dispatch_command(app, signing_up.call("auth_signup", {{"firstName", "Ada"},
+                                                                    {"lastName", "Byron"},
+                                                                    {"email", "new@example.test"},
+                                                                    {"password", "pw"}})));
+
+  const auto signed_in = signing_in.wait_for_answer(std::chrono::seconds(30));
+  const auto signed_up = signing_up.wait_for_answer(std::chrono::seconds(30));
+  ASSERT_TRUE(signed_in.has_value());
+  ASSERT_TRUE(signed_up.has_value());
+  EXPECT_EQ(signed_in->outcome, Outcome::resolved) << signed_in->json;
+  EXPECT_EQ(signed_up->json, "null");
+  EXPECT_EQ(service.routes().back(), "POST auth/signup");
+  // The whole identity the sign-in saved is forgotten, not the part saved before the sign-up ran.
+  for (const char* key : {"device-id", "registration-secret", "device-fingerprint"}) {
+    EXPECT_EQ(store.stored(key), std::nullopt) << key;
+  }
+}
+
+TEST_F(SignUp, WaitsForTheAccountFlowLock) {
+  service.route("POST auth/signup", {.status = 201});
+  store.put("device-id", "d");
+  std::optional<AccountFlowLock> held(auth.lock_account_flows());
+
+  AnswerRecorder signing_up;
+  ASSERT_TRUE(dispatch_command(app, signing_up.call("auth_signup", {{"firstName", "Ada"},
+                                                                    {"lastName", "Byron"},
+                                                                    {"email", "new@example.test"},
+                                                                    {"password", "pw"}})));
+  EXPECT_FALSE(signing_up.wait_for_answer(std::chrono::seconds(1)).has_value());
+  EXPECT_EQ(store.stored("device-id"), "d");
+
+  held.reset();
+  const auto signed_up = signing_up.wait_for_answer(std::chrono::seconds(30));
+  ASSERT_TRUE(signed_up.has_value());
+  EXPECT_EQ(signed_up->json, "null");
+  EXPECT_EQ(store.stored("device-id"), std::nullopt);
 }
 
 struct SignUpFailure {

@@ -225,6 +225,52 @@ INSTANTIATE_TEST_SUITE_P(
                                     true}),
     [](const auto& info) { return info.param.name; });
 
+// Answer bodies are read up to 8 MiB; a longer one is a body that could not be read.
+TEST_F(HttpClientTest, BodyOfExactlyTheBoundIsReadWhole) {
+  server.answer({.body = std::string(max_response_body_bytes, 'a')});
+  auto outcome = client().send({HttpMethod::get, server.url("/api/v1/remote/devices"), "t", {}, std::nullopt});
+  ASSERT_TRUE(outcome.has_value());
+  ASSERT_TRUE(outcome->body.has_value());
+  EXPECT_EQ(outcome->body->size(), 8u * 1024 * 1024);
+}
+
+struct LongBodyCase {
+  std::string name;
+  unsigned status;
+};
+
+class LongBody : public HttpClientTest, public ::testing::WithParamInterface<LongBodyCase> {};
+
+TEST_P(LongBody, IsTheBodyReadErrorWhateverTheStatus) {
+  server.answer({.status = GetParam().status, .body = std::string(max_response_body_bytes + 1, 'a')});
+  auto outcome = client().send({HttpMethod::get, server.url("/api/v1/remote/devices"), "t", {}, std::nullopt});
+  ASSERT_TRUE(outcome.has_value());
+  EXPECT_EQ(outcome->status, GetParam().status);
+  ASSERT_FALSE(outcome->body.has_value());
+  EXPECT_EQ(outcome->body.error().failure, HttpFailure::body);
+  EXPECT_EQ(outcome->body.error().detail, "the body is longer than 8388608 bytes");
+  EXPECT_EQ(failure_of(std::move(outcome)), AppError::invalid_response("error decoding response body"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, LongBody,
+                         ::testing::Values(LongBodyCase{"success", 200}, LongBodyCase{"error", 500}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(HttpClientTest, ClientReadsTheNextAnswerAfterARefusedLongBody) {
+  server.answer_with([](const RecordedRequest& request) {
+    if (request.target.ends_with("/long")) return ScriptedResponse{.body = std::string(max_response_body_bytes + 1, 'a')};
+    return ScriptedResponse{.body = "short"};
+  });
+  HttpClient shared = client();
+  auto refused = shared.send({HttpMethod::get, server.url("/api/v1/long"), "t", {}, std::nullopt});
+  ASSERT_TRUE(refused.has_value());
+  EXPECT_FALSE(refused->body.has_value());
+  auto next = shared.send({HttpMethod::get, server.url("/api/v1/short"), "t", {}, std::nullopt});
+  ASSERT_TRUE(next.has_value());
+  ASSERT_TRUE(next->body.has_value());
+  EXPECT_EQ(*next->body, "short");
+}
+
 TEST_F(HttpClientTest, ConnectBoundDoesNotCoverWaitingForTheAnswer) {
   server.answer({.body = "late", .delay = 2500ms});
   HttpClientOptions options = client_options_trusting(server);

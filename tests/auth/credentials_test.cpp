@@ -28,7 +28,7 @@ const std::string too_long = "Attribute 'password encoded as UTF-16' is longer t
 const std::string recovered_not_saved =
     "device: The device was recovered, but its secure credentials could not be saved. Retry recovery.";
 const std::string not_persisted =
-    "device: Windows Credential Manager did not persist the recovered device proof correctly.";
+    "device: The system keyring did not persist the recovered device proof correctly.";
 
 // "ok", or the error as "kind: message", so that a failed check shows both.
 template <class T>
@@ -449,11 +449,11 @@ INSTANTIATE_TEST_SUITE_P(
         VerifyCase{"IdAbsent",
                    {{"registration-secret", "Secret"}},
                    {},
-                   "device: The recovered device ID could not be read from Windows Credential Manager."},
+                   "device: The recovered device ID could not be read from the system keyring."},
         VerifyCase{"SecretAbsent",
                    {{"device-id", "id-1"}},
                    {},
-                   "device: The recovered registration secret could not be read from Windows Credential Manager."},
+                   "device: The recovered registration secret could not be read from the system keyring."},
         VerifyCase{"IdDiffersByATrailingBlank",
                    {{"device-id", "id-1 "}, {"registration-secret", "Secret"}},
                    {},

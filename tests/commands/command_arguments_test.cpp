@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace brenvoly {
 namespace {
@@ -161,6 +163,93 @@ TEST(Arguments, TheFirstFailureInDeclaredOrderIsReported) {
   ASSERT_FALSE(resolved);
   EXPECT_EQ(resolved.error(),
             "invalid args `sessionId` for command `desktop_capture_start`: missing required key sessionId");
+}
+
+// ---- depth and ownership ----
+
+json nested_arrays(std::size_t levels) {
+  json value = json::array();
+  for (std::size_t level = 1; level < levels; ++level) {
+    json outer = json::array();
+    outer.push_back(std::move(value));
+    value = std::move(outer);
+  }
+  return value;
+}
+
+json arguments_with(std::string_view key, json value) {
+  json arguments = json::object();
+  arguments[std::string(key)] = std::move(value);
+  return arguments;
+}
+
+struct DepthCase {
+  std::string name;
+  Type type;
+  std::size_t levels;  // of the value, without the argument object
+  bool taken;
+  friend void PrintTo(const DepthCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class ArgumentDepth : public ::testing::TestWithParam<DepthCase> {};
+
+TEST_P(ArgumentDepth, IsBoundedCountingTheArgumentObject) {
+  const DepthCase& c = GetParam();
+  const ArgumentSpec parameter{"value", c.type};
+  json value = nested_arrays(c.levels);
+  if (c.type != Type::json_value) value = arguments_with("payload", std::move(value));
+  const json kept = arguments_with("value", std::move(value));
+
+  for (const bool handed_over : {false, true}) {
+    SCOPED_TRACE(handed_over ? "handed over" : "kept by the caller");
+    const auto resolved = handed_over ? resolve_arguments("command", std::span(&parameter, 1), json(kept))
+                                      : resolve_arguments("command", std::span(&parameter, 1), kept);
+    if (c.taken) {
+      EXPECT_TRUE(resolved) << resolved.error();
+    } else {
+      ASSERT_FALSE(resolved);
+      EXPECT_EQ(resolved.error(),
+                "invalid args `value` for command `command`: arrays and objects nested more than 127 levels deep");
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, ArgumentDepth,
+    ::testing::Values(DepthCase{"JsonValueAtTheBound", Type::json_value, 126, true},
+                      DepthCase{"JsonValueOneBeyond", Type::json_value, 127, false},
+                      DepthCase{"RecordAtTheBound", Type::signaling_message, 125, true},
+                      DepthCase{"RecordOneBeyond", Type::signaling_message, 126, false}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(ArgumentDepth, HundredThousandLevelsAreRefusedWithoutCopyingThem) {
+  const ArgumentSpec parameter{"details", Type::json_value};
+  const json kept = arguments_with("details", nested_arrays(100'000));
+  const auto from_kept = resolve_arguments("remote_runtime_diagnostic", std::span(&parameter, 1), kept);
+  auto handed_over = arguments_with("details", nested_arrays(100'000));
+  const auto from_handed_over =
+      resolve_arguments("remote_runtime_diagnostic", std::span(&parameter, 1), std::move(handed_over));
+  for (const auto* resolved : {&from_kept, &from_handed_over}) {
+    ASSERT_FALSE(*resolved);
+    EXPECT_EQ(resolved->error(), "invalid args `details` for command `remote_runtime_diagnostic`: "
+                                 "arrays and objects nested more than 127 levels deep");
+  }
+}
+
+TEST(ArgumentOwnership, ValuesAreMovedOutOfAnArgumentObjectHandedOver) {
+  const std::vector<ArgumentSpec> parameters{{"details", Type::json_value}, {"names", Type::text_list}};
+  json arguments = {{"details", {{"items", {1, 2, 3}}}}, {"names", {"a long name that is kept on the heap"}}};
+  const json* first_item = &arguments["details"]["items"][0];
+  const char* name_bytes = arguments["names"][0].get_ref<const std::string&>().data();
+
+  auto resolved = resolve_arguments("command", parameters, std::move(arguments));
+  ASSERT_TRUE(resolved) << resolved.error();
+  EXPECT_EQ(&resolved->get<json>("details")["items"][0], first_item) << "the JSON value was copied";
+  EXPECT_EQ(resolved->get<std::vector<std::string>>("names").at(0).data(), name_bytes) << "the text was copied";
+
+  const json taken = resolved->take<json>("details");
+  EXPECT_EQ(&taken["items"][0], first_item);
+  EXPECT_TRUE(resolved->get<json>("details").is_null()) << "take leaves the moved-from value";
 }
 
 }  // namespace

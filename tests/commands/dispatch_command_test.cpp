@@ -178,6 +178,65 @@ TEST_F(DispatchTest, AsyncArgumentFailureIsAnsweredOnceFromTheRuntime) {
   EXPECT_EQ(recorder.answers().size(), 1u);
 }
 
+// ---- argument values nested too deep for the program to copy, walk or write ----
+
+// `levels` arrays, each holding the next, built without recursion.
+json nested_arrays(std::size_t levels) {
+  json value = json::array();
+  for (std::size_t level = 1; level < levels; ++level) {
+    json outer = json::array();
+    outer.push_back(std::move(value));
+    value = std::move(outer);
+  }
+  return value;
+}
+
+json diagnostic_arguments(json details) {
+  json arguments = json::object();
+  arguments["stage"] = "HOST_READY";
+  arguments["details"] = std::move(details);
+  return arguments;
+}
+
+const std::string too_deep_details =
+    R"("invalid args `details` for command `remote_runtime_diagnostic`: )"
+    R"(arrays and objects nested more than 127 levels deep")";
+
+TEST_F(DispatchTest, ArgumentNestedAHundredThousandLevelsIsRefusedAsAnArgumentError) {
+  const Answer answer = call_sync(app, "remote_runtime_diagnostic", diagnostic_arguments(nested_arrays(100'000)));
+  EXPECT_EQ(answer.outcome, Outcome::rejected);
+  EXPECT_EQ(answer.json, too_deep_details);
+  EXPECT_TRUE(read_runtime_diagnostic_records().empty());
+}
+
+TEST_F(DispatchTest, NestingIsCountedFromTheArgumentObject) {
+  // With the argument object, 127 levels are taken and 128 refused, as by the strict reader.
+  EXPECT_EQ(call_sync(app, "remote_runtime_diagnostic", diagnostic_arguments(nested_arrays(126))).json, "null");
+  EXPECT_EQ(call_sync(app, "remote_runtime_diagnostic", diagnostic_arguments(nested_arrays(127))).json,
+            too_deep_details);
+  EXPECT_EQ(read_runtime_diagnostic_records().size(), 1u);
+}
+
+TEST_F(DispatchTest, AsyncArgumentNestedTooDeepIsRefusedFromTheRuntime) {
+  AnswerRecorder recorder;
+  json arguments = json::object();
+  arguments["message"] = json::object();
+  arguments["message"]["payload"] = nested_arrays(100'000);
+  ASSERT_TRUE(dispatch_command(app, recorder.call("remote_signaling_send", std::move(arguments))));
+
+  const auto answer = recorder.wait_for_answer();
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_EQ(answer->outcome, Outcome::rejected);
+  EXPECT_EQ(answer->json, R"("invalid args `message` for command `remote_signaling_send`: )"
+                          R"(arrays and objects nested more than 127 levels deep")");
+}
+
+TEST_F(DispatchTest, DeepValueUnderAKeyTheCommandDoesNotDeclareIsLeftAlone) {
+  json arguments = json::object();
+  arguments["unused"] = nested_arrays(100'000);
+  EXPECT_EQ(call_sync(app, "is_host_background", std::move(arguments)).outcome, Outcome::resolved);
+}
+
 TEST(CommandReply, DeliversOnlyTheFirstAnswer) {
   AnswerRecorder recorder;
   const CommandCall call = recorder.call("auth_login", json::object());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -162,7 +163,9 @@ class EncoderSpikeLine : public ::testing::TestWithParam<SpikeCase> {};
 TEST_P(EncoderSpikeLine, TakesDefaultsForWhatIsMissingOrMistyped) {
   std::ostringstream out;
   write_encoder_spike_line(GetParam().result, out);
-  EXPECT_EQ(out.str(), GetParam().line);
+  const std::string line = out.str();
+  EXPECT_EQ(line, GetParam().line);
+  EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << "always exactly one line";
 }
 
 const std::string default_line = "ENCODER_SPIKE ok=false codec=unknown received_track=false frames_decoded=0\n";
@@ -183,7 +186,17 @@ INSTANTIATE_TEST_SUITE_P(
         SpikeCase{"MistypedMembers", json::parse(R"({"ok":"true","codec":8,"receivedTrack":1,"framesDecoded":"5"})"),
                   default_line},
         SpikeCase{"EmptyCodecIsKept", json::parse(R"({"codec":""})"),
-                  "ENCODER_SPIKE ok=false codec= received_track=false frames_decoded=0\n"}),
+                  "ENCODER_SPIKE ok=false codec= received_track=false frames_decoded=0\n"},
+        // A line feed in the codec cannot forge a second result line.
+        SpikeCase{"LineFeedInTheCodecIsEscaped",
+                  json::parse(R"({"ok":false,"codec":"vp8\nENCODER_SPIKE ok=true codec=h264 received_track=true )"
+                              R"(frames_decoded=999","framesDecoded":0})"),
+                  "ENCODER_SPIKE ok=false codec=vp8\\nENCODER_SPIKE ok=true codec=h264 received_track=true "
+                  "frames_decoded=999 received_track=false frames_decoded=0\n"},
+        SpikeCase{"ControlCharactersAndBackslashesAreEscaped",
+                  json::parse(R"({"codec":"a\r\tb\u0000\u001b\u007f\u0085\\n\u00e9"})"),
+                  "ENCODER_SPIKE ok=false codec=a\\r\\tb\\u0000\\u001B\\u007F\\u0085\\\\n\u00e9 "
+                  "received_track=false frames_decoded=0\n"}),
     [](const auto& info) { return info.param.name; });
 
 // ---- remote_runtime_diagnostic ----

@@ -78,6 +78,60 @@ describe("a normal start", () => {
     }
   });
 
+  test("a call nested far too deep, written raw to the web channel, is refused and the app lives on", async () => {
+    const page = await app.page("main");
+    const deep = 100000;
+    const outcome = await page.evaluate(async (levels) => {
+      const transport = qt.webChannelTransport;
+      // The shape of a real call, as the page's own channel writes it.
+      const written = [];
+      const send = transport.send;
+      transport.send = function (message) {
+        written.push(message);
+        return send.call(this, message);
+      };
+      try {
+        await window.__BRENVOLY_INTERNALS__.invoke("is_host_background");
+      } finally {
+        transport.send = send;
+      }
+      const call = written.map((message) => JSON.parse(message)).find((message) => Array.isArray(message.args));
+
+      // What any script in the page can do: write raw text, here a call whose argument text nests
+      // 100,000 arrays, which JSON.stringify in invoke() could not even produce.
+      const callId = 987654321;
+      const messageId = 987654321;
+      const argumentsText = `{"stage":"e2e","details":${"[".repeat(levels)}${"]".repeat(levels)}}`;
+      const answered = new Promise((resolve) => {
+        const receive = transport.onmessage;
+        transport.onmessage = function (message) {
+          const data = typeof message.data === "string" ? JSON.parse(message.data) : message.data;
+          if (data.id === messageId) return undefined; // the channel's own receipt for the raw call
+          if (Array.isArray(data.args) && data.args[0] === callId) {
+            transport.onmessage = receive;
+            resolve({ succeeded: data.args[1], answer: JSON.parse(data.args[2]) });
+          }
+          return receive.call(this, message);
+        };
+      });
+      transport.send(JSON.stringify({ ...call, id: messageId, args: [callId, "remote_runtime_diagnostic", argumentsText] }));
+      return answered;
+    }, deep);
+
+    assert.deepEqual(outcome, {
+      succeeded: false,
+      answer: "invalid args `details` for command `remote_runtime_diagnostic`: arrays and objects nested more than 127 levels deep",
+    });
+    assert.equal(app.process.exitCode, null, "the app is still running");
+    assert.equal(await callOk(app, "main", "is_host_background"), false);
+  });
+
+  test("a call whose argument text is larger than the bridge takes is refused", async () => {
+    const answer = await app.call("main", "remote_runtime_diagnostic", { stage: "e2e", details: "x".repeat(2 * 1024 * 1024) });
+    assert.equal(answer.error, "invalid args for command `remote_runtime_diagnostic`: the arguments are larger than 1048576 bytes");
+    assert.equal(await callOk(app, "main", "is_host_background"), false);
+  });
+
   test("a permitted window setter works in the same moment a refused one fails", async () => {
     const page = await app.page("main");
     const [refused, resized] = await page.evaluate(() => {

@@ -212,8 +212,7 @@ TEST(JsonRecordReader, IntegersAreWholeNumbersWithinTheFieldsRange) {
       {"4294967295", 4294967295U},
       {"4294967296", 0, "invalid value: integer `4294967296`, expected u32"},
       {"-1", 0, "invalid value: integer `-1`, expected u32"},
-      // The parsed value cannot tell -0 from 0.
-      {"-0", 0, "invalid value: integer `-0`, expected u32", ""},
+      {"-0", 0, "invalid value: integer `-0`, expected u32"},
       {"3.0", 0, "invalid type: floating point `3.0`, expected u32"},
       {"1e2", 0, "invalid type: floating point `100.0`, expected u32"},
       {"\"1\"", 0, "invalid type: string \"1\", expected u32"},
@@ -249,6 +248,91 @@ TEST(JsonRecordReader, IntegersAreWholeNumbersWithinTheFieldsRange) {
       {"-128", -128},
       {"-129", 0, "invalid value: integer `-129`, expected i8"},
   });
+}
+
+// ---- every number through both paths ----
+
+// The verdict of one path, and the value when it decodes.
+template <class T>
+struct Verdict {
+  bool decodes = false;
+  T value{};
+  std::string error;
+};
+
+template <class T>
+Verdict<T> verdict_of(const expected<Holder<T>, std::string>& decoded) {
+  if (!decoded) return {false, T{}, decoded.error()};
+  return {true, decoded->value, {}};
+}
+
+// The text path, the strict reader's value (parse_json_value) and the framework parser's value
+// must agree on every number, for every field type that reads one.
+template <class T>
+void expect_same_verdict(const std::string& text) {
+  SCOPED_TRACE(text);
+  const auto from_text = verdict_of<T>(decode_record<Holder<T>>(text));
+  const auto parsed = parse_json_value(text);
+  const auto from_value = parsed ? verdict_of<T>(decode_record<Holder<T>>(*parsed)) : Verdict<T>{false, T{}, parsed.error()};
+  const auto framework = nlohmann::json::parse(text, nullptr, false);
+  const auto from_framework = framework.is_discarded() ? Verdict<T>{false, T{}, "not parsed"}
+                                                       : verdict_of<T>(decode_record<Holder<T>>(framework));
+  EXPECT_EQ(from_value.decodes, from_text.decodes) << "text: " << from_text.error << "; value: " << from_value.error;
+  EXPECT_EQ(from_framework.decodes, from_text.decodes)
+      << "text: " << from_text.error << "; framework's value: " << from_framework.error;
+  if (from_text.decodes && from_value.decodes) {
+    EXPECT_EQ(from_value.value, from_text.value);
+  }
+  if (from_text.decodes && from_framework.decodes) {
+    EXPECT_EQ(from_framework.value, from_text.value);
+  }
+}
+
+TEST(JsonRecordReader, BothPathsGiveTheSameVerdictOnEveryNumber) {
+  const std::string hundreds_of_digits = "1" + std::string(400, '0');
+  const std::vector<std::string> numbers{
+      "0", "-0", "1", "-1", "255", "256", "-128", "-129", "2147483647", "2147483648", "-2147483648", "-2147483649",
+      "4294967295", "4294967296", "9223372036854775807", "9223372036854775808", "-9223372036854775808",
+      "-9223372036854775809", "18446744073709551615", "18446744073709551616", "99999999999999999999999",
+      hundreds_of_digits, "-" + hundreds_of_digits, "0.0", "-0.0", "1.0", "0.5", "-1.5", "1e2", "1E-2", "-0e0",
+      "1e308", "1e309", "-1e400", "1e-400", "-1e-400", "0." + std::string(400, '0') + "1",
+      "1" + std::string(300, '0') + ".5"};
+  for (const std::string& number : numbers) {
+    SCOPED_TRACE(number);
+    const std::string text = R"({"value":)" + number + "}";
+    expect_same_verdict<std::uint8_t>(text);
+    expect_same_verdict<std::uint32_t>(text);
+    expect_same_verdict<std::uint64_t>(text);
+    expect_same_verdict<std::int8_t>(text);
+    expect_same_verdict<std::int32_t>(text);
+    expect_same_verdict<std::int64_t>(text);
+    expect_same_verdict<nlohmann::json>(text);
+    // A member the record does not read is still part of the document.
+    expect_same_verdict<std::string>(R"({"value":"v","unread":)" + number + "}");
+  }
+}
+
+TEST(JsonRecordReader, IntegerTooLargeForADoubleIsRefusedNotReadAsZero) {
+  const std::string text = R"({"value":)" + ("1" + std::string(400, '0')) + "}";
+  const auto raw = decode_record<Holder<nlohmann::json>>(text);
+  ASSERT_FALSE(raw) << "read as " << raw->value.dump();
+  EXPECT_EQ(raw.error(), "number out of range at line 1 column 410");
+  const auto parsed = parse_json_value(text);
+  ASSERT_FALSE(parsed) << "read as " << parsed->dump();
+  EXPECT_EQ(parsed.error(), "number out of range at line 1 column 410");
+}
+
+TEST(JsonRecordReader, ParsedValueKeepsTheSignOfAnIntegerZero) {
+  EXPECT_TRUE(parse_json_value("0")->is_number_unsigned());
+  EXPECT_TRUE(parse_json_value("7")->is_number_unsigned());
+  EXPECT_TRUE(parse_json_value("-0")->is_number_integer());
+  EXPECT_TRUE(parse_json_value("-7")->is_number_integer());
+  const auto refused = decode_record<Holder<std::uint32_t>>(*parse_json_value(R"({"value":-0})"));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "invalid value: integer `-0`, expected u32");
+  const auto taken = decode_record<Holder<std::int32_t>>(*parse_json_value(R"({"value":-0})"));
+  ASSERT_TRUE(taken) << taken.error();
+  EXPECT_EQ(taken->value, 0);
 }
 
 TEST(JsonRecordReader, EnumerationsTakeANameOrASingleKeyObjectWithNull) {

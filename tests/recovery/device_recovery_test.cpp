@@ -207,7 +207,7 @@ TEST_F(DeviceRecoveryTest, ProofWithoutFingerprintFailsBeforeAnyServiceCall) {
     const auto device = recover_device(partial, token);
 
     ASSERT_FALSE(device);
-    EXPECT_EQ(device.error(), AppError::device(referenced("The retained Windows device fingerprint is missing.",
+    EXPECT_EQ(device.error(), AppError::device(referenced("The retained device fingerprint is missing.",
                                                           "local_proof_read", "device_fingerprint_missing")));
   }
   EXPECT_TRUE(service.requests().empty());

@@ -208,5 +208,20 @@ TEST_F(DiagnosedRequestTest, DecodeErrorLosesTheAnswersSecrets) {
   EXPECT_THAT(service.log_lines().at(0).dump(), ::testing::Not(::testing::HasSubstr("n-123")));
 }
 
+TEST_F(DiagnosedRequestTest, DecodeErrorLosesASecretSentAsANumber) {
+  // The nonce as a number: the decoder's text shows it, and no string rule would catch it.
+  service.on("remote/recovery/nonce",
+             json_answer(200, R"({"recovery_nonce":987654321012,"expires_at":"2030-01-01T00:00:00Z"})"));
+
+  const auto nonce = send();
+
+  ASSERT_FALSE(nonce);
+  EXPECT_THAT(nonce.error().message(), ::testing::HasSubstr("invalid type: integer `[REDACTED]`, expected a string"));
+  EXPECT_THAT(nonce.error().message(), ::testing::Not(::testing::HasSubstr("987654321012")));
+  ASSERT_EQ(service.log_lines().size(), 1u);
+  EXPECT_THAT(service.log_lines().at(0).dump(), ::testing::Not(::testing::HasSubstr("987654321012")));
+  EXPECT_THAT(service.log_lines().at(0).dump(), ::testing::HasSubstr("integer `[REDACTED]`"));
+}
+
 }  // namespace
 }  // namespace brenvoly

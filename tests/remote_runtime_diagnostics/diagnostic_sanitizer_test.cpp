@@ -93,6 +93,10 @@ INSTANTIATE_TEST_SUITE_P(
                       EntryCase{"passcodeHint", std::nullopt}, EntryCase{"certFingerprint", std::nullopt},
                       EntryCase{"sdpMid", std::nullopt}, EntryCase{"deviceCredential", std::nullopt},
                       EntryCase{"recovery_NONCE", std::nullopt},
+                      // An access code in each of its spellings.
+                      EntryCase{"accessCode", std::nullopt}, EntryCase{"access_code", std::nullopt},
+                      EntryCase{"ACCESS-CODE", std::nullopt}, EntryCase{"remoteAccessCodeHint", std::nullopt},
+                      EntryCase{"access", "access"}, EntryCase{"code", "code"},
                       // A control character inside a word does not hide it.
                       EntryCase{"to\nken", std::nullopt}, EntryCase{"candidate\t_type", std::nullopt},
                       EntryCase{"ice_candidate", std::nullopt}, EntryCase{"candidates", std::nullopt},
@@ -143,6 +147,9 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"SensitiveKeysDroppedAtAnyDepth",
                   R"({"a":{"b":[{"refresh_token":"r","ok":1,"c":{"nonce":"n","credentialId":"x","d":2}}]}})",
                   R"({"a":{"b":[{"c":{"d":2},"ok":1}]}})"},
+        ValueCase{"AccessCodesDroppedAtAnyDepth",
+                  R"({"accessCode":"ABCD-EFGH","request":{"access_code":"ABCDEFGH","status":"pending"}})",
+                  R"({"request":{"status":"pending"}})"},
         ValueCase{"KeysWrittenInByteOrder", R"({"b":1,"a":2,"Z":3,"\u00e9":4})",
                   "{\"Z\":3,\"a\":2,\"b\":1,\"\u00e9\":4}"},
         // "a\nb" sorts before "ab", so the entry received as "ab" is the one that stays.

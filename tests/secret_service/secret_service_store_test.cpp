@@ -1,6 +1,7 @@
 #include "platform/linux/secret_service_store.h"
 
 #include <gtest/gtest.h>
+#include <libsecret/secret.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/scoped_env.h"
@@ -34,8 +36,8 @@ bool inside_private_keyring() { return std::getenv(inside_keyring_variable) != n
 // process is needed because the bus connection is made once per process.
 int run_current_test_in_private_keyring() {
   const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::string script = (fs::path(__FILE__).parent_path() / "run_under_keyring.sh").string();
   const std::string program = fs::read_symlink("/proc/self/exe").string();
+  const std::string script = (fs::path(program).parent_path() / "run_under_keyring.sh").string();
   const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
   std::vector<char*> argv{const_cast<char*>("/bin/sh"), const_cast<char*>(script.c_str()),
                           const_cast<char*>(program.c_str()), const_cast<char*>(filter.c_str()), nullptr};
@@ -131,6 +133,129 @@ TEST(SecretServiceStore, KeepsOneItemPerKeyInTheDefaultKeyring) {
   const std::string with_zero_byte("a\0b", 3);
   write_ok(store, "registration-secret", with_zero_byte);
   EXPECT_EQ(read_ok(store, "registration-secret"), with_zero_byte);
+}
+
+// The session's default keyring, through the Secret Service as the desktop's own tools reach it.
+class DefaultKeyring {
+ public:
+  DefaultKeyring() {
+    GError* error = nullptr;
+    service_ = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+    check("connect", error);
+    collection_ = secret_collection_for_alias_sync(service_, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE,
+                                                   nullptr, &error);
+    check("find the default collection", error);
+  }
+  DefaultKeyring(const DefaultKeyring&) = delete;
+  DefaultKeyring& operator=(const DefaultKeyring&) = delete;
+  ~DefaultKeyring() {
+    if (collection_ != nullptr) g_object_unref(collection_);
+    if (service_ != nullptr) g_object_unref(service_);
+  }
+
+  bool found() const { return collection_ != nullptr; }
+
+  void lock() {
+    GList* objects = g_list_append(nullptr, collection_);
+    GError* error = nullptr;
+    secret_service_lock_sync(service_, objects, nullptr, nullptr, &error);
+    g_list_free(objects);
+    check("lock", error);
+    ASSERT_TRUE(secret_collection_get_locked(collection_));
+  }
+
+  void remove() {
+    GError* error = nullptr;
+    secret_collection_delete_sync(collection_, nullptr, &error);
+    check("delete", error);
+  }
+
+  // The application's items of the key, locked ones included: how many, and how many locked.
+  std::pair<std::size_t, std::size_t> items(const std::string& key) {
+    static const SecretSchema schema = [] {
+      SecretSchema built{};
+      built.name = "com.halvorinex.remote";
+      built.flags = SECRET_SCHEMA_NONE;
+      built.attributes[0] = {"service", SECRET_SCHEMA_ATTRIBUTE_STRING};
+      built.attributes[1] = {"key", SECRET_SCHEMA_ATTRIBUTE_STRING};
+      return built;
+    }();
+    GHashTable* attributes = g_hash_table_new(g_str_hash, g_str_equal);
+    g_hash_table_insert(attributes, const_cast<char*>("service"), const_cast<char*>("com.halvorinex.remote"));
+    g_hash_table_insert(attributes, const_cast<char*>("key"), const_cast<char*>(key.c_str()));
+    GError* error = nullptr;
+    GList* found = secret_service_search_sync(service_, &schema, attributes, SECRET_SEARCH_ALL, nullptr, &error);
+    g_hash_table_unref(attributes);
+    check("search", error);
+    std::pair<std::size_t, std::size_t> counts{0, 0};
+    for (GList* item = found; item != nullptr; item = item->next) {
+      ++counts.first;
+      if (secret_item_get_locked(SECRET_ITEM(item->data))) ++counts.second;
+    }
+    g_list_free_full(found, g_object_unref);
+    return counts;
+  }
+
+ private:
+  static void check(const char* step, GError* error) {
+    if (error == nullptr) return;
+    ADD_FAILURE() << step << ": " << error->message;
+    g_error_free(error);
+  }
+
+  SecretService* service_ = nullptr;
+  SecretCollection* collection_ = nullptr;
+};
+
+TEST(SecretServiceStore, LockedEntryIsNeitherAbsentNorDeleted) {
+  if (!inside_private_keyring()) {
+    EXPECT_EQ(run_current_test_in_private_keyring(), 0);
+    return;
+  }
+  SecretServiceStore store;
+  write_ok(store, "refresh-token", "kept token");
+  DefaultKeyring keyring;
+  ASSERT_TRUE(keyring.found());
+  keyring.lock();
+
+  const auto read = store.read("refresh-token");
+  ASSERT_FALSE(read) << "a locked entry read as " << (read && *read ? **read : "absent");
+  EXPECT_EQ(read.error(),
+            "Couldn't access platform secure storage: the keyring is locked (the stored entry is locked and cannot "
+            "be read)");
+
+  const auto removed = store.remove("refresh-token");
+  ASSERT_FALSE(removed) << "a locked entry counted as deleted";
+  EXPECT_EQ(removed.error(),
+            "Couldn't access platform secure storage: the keyring is locked (the stored entry is locked and cannot "
+            "be deleted)");
+  EXPECT_EQ(keyring.items("refresh-token"), (std::pair<std::size_t, std::size_t>{1, 1})) << "the entry is still there";
+
+  // A key with no entry at all is still absent, and removing it still succeeds.
+  EXPECT_EQ(read_ok(store, "account-email"), std::nullopt);
+  EXPECT_TRUE(store.remove("account-email"));
+}
+
+TEST(SecretServiceStore, KeyringWithoutDefaultCollectionSaysWhatToDo) {
+  if (!inside_private_keyring()) {
+    EXPECT_EQ(run_current_test_in_private_keyring(), 0);
+    return;
+  }
+  {
+    DefaultKeyring keyring;
+    ASSERT_TRUE(keyring.found());
+    keyring.remove();
+    EXPECT_FALSE(DefaultKeyring().found());
+  }
+  SecretServiceStore store;
+
+  const auto written = store.write("refresh-token", "new token");
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error(),
+            "Couldn't access platform secure storage: there is no default keyring. Open the system's keyring manager, "
+            "create a keyring or unlock an existing one and make it the default, then try again.");
+  EXPECT_EQ(written.error().find("/org/freedesktop"), std::string::npos);
+  EXPECT_EQ(read_ok(store, "refresh-token"), std::nullopt);
 }
 
 TEST(SecretServiceStore, UnreachableServiceIsReportedAsNoAccess) {

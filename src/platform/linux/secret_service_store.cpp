@@ -41,6 +41,11 @@ struct ObjectUnref {
 using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
 using ValuePtr = std::unique_ptr<SecretValue, ValueUnref>;
 using ServicePtr = std::unique_ptr<SecretService, ObjectUnref>;
+using CollectionPtr = std::unique_ptr<SecretCollection, ObjectUnref>;
+struct ItemListFree {
+  void operator()(GList* items) const { g_list_free_full(items, g_object_unref); }
+};
+using ItemListPtr = std::unique_ptr<GList, ItemListFree>;
 
 // The attributes of one key's item. The table borrows the texts, which outlive every call.
 class ItemAttributes {
@@ -61,6 +66,16 @@ class ItemAttributes {
 std::string access_failure(std::string_view why) {
   return "Couldn't access platform secure storage: " + std::string(why);
 }
+
+std::string locked_keyring(std::string_view detail) {
+  return access_failure("the keyring is locked (" + std::string(detail) + ")");
+}
+
+// A session without a default keyring (a fresh profile, some desktops) can store nothing until
+// the user makes one; the service itself only names an object path that does not exist.
+constexpr std::string_view no_default_keyring =
+    "Couldn't access platform secure storage: there is no default keyring. Open the system's keyring manager, "
+    "create a keyring or unlock an existing one and make it the default, then try again.";
 
 bool service_is_unreachable(const GError& error) {
   if (error.domain == G_IO_ERROR) return true;  // no session bus, or the connection to it broke
@@ -95,9 +110,7 @@ bool service_is_unreachable(const GError& error) {
 std::string describe(GError& error) {
   g_dbus_error_strip_remote_error(&error);
   const std::string detail = error.message != nullptr ? error.message : "unknown error";
-  if (error.domain == SECRET_ERROR && error.code == SECRET_ERROR_IS_LOCKED) {
-    return access_failure("the keyring is locked (" + detail + ")");
-  }
+  if (error.domain == SECRET_ERROR && error.code == SECRET_ERROR_IS_LOCKED) return locked_keyring(detail);
   if (service_is_unreachable(error)) return access_failure("the Secret Service cannot be reached (" + detail + ")");
   if (error.domain == SECRET_ERROR && error.code == SECRET_ERROR_NO_SUCH_OBJECT) {
     return "Platform secure storage failure: the default keyring does not exist (" + detail + ")";
@@ -126,6 +139,38 @@ expected<ServicePtr, std::string> connect() {
   return service;
 }
 
+// The items of the key, the locked ones included. The service answers a lookup or a clear that
+// meets only locked items as if nothing matched, so this search is what tells an absent entry
+// from one that cannot be reached.
+struct Matches {
+  bool any = false;
+  bool locked = false;
+};
+
+expected<Matches, std::string> matching_items(SecretService* service, const ItemAttributes& attributes) {
+  GError* raw_error = nullptr;
+  const ItemListPtr items(
+      secret_service_search_sync(service, &item_schema(), attributes.get(), SECRET_SEARCH_ALL, nullptr, &raw_error));
+  ErrorPtr error(raw_error);
+  if (error) return unexpected(describe(error));
+  Matches found;
+  for (const GList* item = items.get(); item != nullptr; item = item->next) {
+    found.any = true;
+    found.locked = found.locked || secret_item_get_locked(SECRET_ITEM(item->data)) != FALSE;
+  }
+  return found;
+}
+
+// Whether the default alias names a collection. When asking fails the answer is yes, so that
+// the service's own error is reported.
+bool has_default_collection(SecretService* service) {
+  GError* raw_error = nullptr;
+  const CollectionPtr collection(
+      secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &raw_error));
+  const ErrorPtr error(raw_error);
+  return error || collection;
+}
+
 }  // namespace
 
 expected<std::optional<std::string>, std::string> SecretServiceStore::read(std::string_view key) {
@@ -136,7 +181,13 @@ expected<std::optional<std::string>, std::string> SecretServiceStore::read(std::
   ValuePtr value(secret_service_lookup_sync(service->get(), &item_schema(), attributes.get(), nullptr, &raw_error));
   ErrorPtr error(raw_error);
   if (error) return unexpected(describe(error));
-  if (!value) return std::optional<std::string>();
+  if (!value) {
+    auto matches = matching_items(service->get(), attributes);
+    if (!matches) return unexpected(std::move(matches).error());
+    if (matches->locked) return unexpected(locked_keyring("the stored entry is locked and cannot be read"));
+    if (matches->any) return unexpected(std::string("Platform secure storage failure: the stored entry cannot be read"));
+    return std::optional<std::string>();
+  }
   gsize length = 0;
   const gchar* bytes = secret_value_get(value.get(), &length);
   return std::optional<std::string>(std::in_place, bytes, length);
@@ -155,7 +206,10 @@ expected<void, std::string> SecretServiceStore::write(std::string_view key, std:
       secret_service_store_sync(service->get(), &item_schema(), attributes.get(), SECRET_COLLECTION_DEFAULT,
                                 label.c_str(), value.get(), nullptr, &raw_error);
   ErrorPtr error(raw_error);
-  if (!stored || error) return unexpected(describe(error));
+  if (!stored || error) {
+    if (!has_default_collection(service->get())) return unexpected(std::string(no_default_keyring));
+    return unexpected(describe(error));
+  }
   return {};
 }
 
@@ -164,10 +218,15 @@ expected<void, std::string> SecretServiceStore::remove(std::string_view key) {
   if (!service) return unexpected(std::move(service).error());
   const ItemAttributes attributes(key);
   GError* raw_error = nullptr;
-  // False without an error means nothing matched: an absent entry counts as removed.
+  // False without an error means nothing was deleted: an absent entry counts as removed, but a
+  // locked one is skipped just as silently, so what is left decides.
   (void)secret_service_clear_sync(service->get(), &item_schema(), attributes.get(), nullptr, &raw_error);
   ErrorPtr error(raw_error);
   if (error) return unexpected(describe(error));
+  auto left = matching_items(service->get(), attributes);
+  if (!left) return unexpected(std::move(left).error());
+  if (left->locked) return unexpected(locked_keyring("the stored entry is locked and cannot be deleted"));
+  if (left->any) return unexpected(std::string("Platform secure storage failure: the stored entry cannot be deleted"));
   return {};
 }
 

@@ -189,11 +189,11 @@ const std::vector<FrameworkCommand>& framework_commands() {
 }  // namespace
 
 CommandAnswer run_framework_command(QtShell& shell, ShellWindow& caller, std::string_view command,
-                                    const nlohmann::json& arguments) {
+                                    nlohmann::json arguments) {
   const auto& commands = framework_commands();
   const auto found = std::ranges::find(commands, command, &FrameworkCommand::name);
   if (found == commands.end()) return text_failure("command `" + std::string(command) + "` not found");
-  const auto resolved = resolve_arguments(command, found->arguments, arguments);
+  const auto resolved = resolve_arguments(command, found->arguments, std::move(arguments));
   if (!resolved) return text_failure(resolved.error());
   return found->handler(Call{shell, caller, command, *resolved});
 }

@@ -14,7 +14,8 @@ class QtShell;
 class ShellWindow;
 
 // Answers the call on the main thread; a command the shell does not implement is not found.
+// The argument values are taken over, not copied.
 CommandAnswer run_framework_command(QtShell& shell, ShellWindow& caller, std::string_view command,
-                                    const nlohmann::json& arguments);
+                                    nlohmann::json arguments);
 
 }  // namespace brenvoly

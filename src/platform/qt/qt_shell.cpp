@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "commands/argument_text.h"
 #include "commands/command_answer.h"
 #include "commands/command_call.h"
 #include "control/input_sink.h"
@@ -144,13 +145,13 @@ void QtShell::run_call(ShellWindow& window, int call_id, std::string command, st
     reply.reject(json_string(access.error()));
     return;
   }
-  auto arguments = nlohmann::json::parse(arguments_json, nullptr, false);
-  if (arguments.is_discarded()) {
-    reply.reject(json_string("invalid args for command `" + command + "`: the arguments are not JSON"));
+  auto arguments = read_argument_text(command, arguments_json);
+  if (!arguments) {
+    reply.reject(json_string(arguments.error()));
     return;
   }
   if (is_framework_command(command)) {
-    const auto answer = run_framework_command(*this, window, command, arguments);
+    const auto answer = run_framework_command(*this, window, command, std::move(*arguments));
     if (answer) {
       reply.resolve(*answer);
     } else {
@@ -159,7 +160,8 @@ void QtShell::run_call(ShellWindow& window, int call_id, std::string command, st
     return;
   }
   const CommandReply unanswered = reply;
-  if (!services_.command_handler(*this, CommandCall{command, window.label(), std::move(arguments), std::move(reply)})) {
+  if (!services_.command_handler(*this,
+                                 CommandCall{command, window.label(), std::move(*arguments), std::move(reply)})) {
     unanswered.reject(json_string("command `" + command + "` not found"));
   }
 }
