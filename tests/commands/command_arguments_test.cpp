@@ -197,7 +197,12 @@ TEST_P(ArgumentDepth, IsBoundedCountingTheArgumentObject) {
   const DepthCase& c = GetParam();
   const ArgumentSpec parameter{"value", c.type};
   json value = nested_arrays(c.levels);
-  if (c.type != Type::json_value) value = arguments_with("payload", std::move(value));
+  if (c.type != Type::json_value) {
+    json message = arguments_with("payload", std::move(value));
+    message["type"] = "session_offer";
+    message["session_id"] = "s-1";
+    value = std::move(message);
+  }
   const json kept = arguments_with("value", std::move(value));
 
   for (const bool handed_over : {false, true}) {
