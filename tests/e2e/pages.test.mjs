@@ -174,7 +174,7 @@ describe("Remote Control page", () => {
     }
   });
 
-  test("Connect opens the controller's window and hands over the code only for its start", async (t) => {
+  test("Connect opens the controller's window and hands over the code only for its start", async () => {
     const { page, app } = host;
     const partnerCode = await currentCode(partner.app);
     await page.fill("#partner-id", partner.deviceId);
@@ -185,10 +185,6 @@ describe("Remote Control page", () => {
       assert.equal(await callOk(app, "plugin:window|is_visible", { label: "main" }), false);
       assert.deepEqual(await callOk(app, "remote_target_remembered"), { partnerId: partner.deviceId, passcode: partnerCode });
       const controller = await app.page("controller-session");
-      if (await controller.$(".remote-window-foundation")) {
-        t.skip("the controller's window does not take its hand-over yet");
-        return;
-      }
       await waitFor("the hand-over to be taken", async () => {
         const stored = await controller.evaluate(() => window.localStorage.getItem("brenvoly:remote-window-payload:controller-session"));
         return stored !== null && !stored.includes(partnerCode);
@@ -287,13 +283,9 @@ describe("Sessions page", () => {
     await service.clearFaults();
   });
 
-  test("leaving the Remote Control page leaves the host's live session running", async (t) => {
+  test("leaving the Remote Control page leaves the host's live session running", async () => {
     const { page, app } = host;
-    const started = await app.call("main", "remote_signaling_start", { sessionId });
-    if (!("ok" in started)) {
-      t.skip(`no live session to keep: ${JSON.stringify(started.error)}`);
-      return;
-    }
+    await callOk(app, "remote_signaling_start", { sessionId });
     const stops = async () => (await host.profile.diagnostics()).filter((record) => record.stage === "signaling_stop").length;
     const before = await stops();
     await openPage(page, "Remote Control");
