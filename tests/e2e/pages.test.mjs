@@ -148,12 +148,16 @@ describe("Remote Control page", () => {
     await service.forgetRequests();
     const heartbeatPath = `/api/v1/remote/devices/${deviceId}/heartbeat`;
     await service.addFault({ path: heartbeatPath, method: "POST", status: 401, body: {}, times: 1 });
+    // The page beats when it opens; the host coordinator's own heartbeat runs on its own clock
+    // and may add answered beats of its own.
+    await openPage(page, "Devices");
+    await openPage(page, "Remote Control");
     await waitFor("the refused heartbeat", async () => (await serviceRequests(heartbeatPath)).some((entry) => entry.status === 401), { timeoutMs: 20000 });
-    await waitFor("the repeated heartbeat", async () => (await serviceRequests(heartbeatPath)).some((entry) => entry.status === 200), { timeoutMs: 10000 });
-    const beats = await serviceRequests(heartbeatPath);
-    assert.deepEqual(beats.map((entry) => entry.status), [401, 200]);
+    await waitFor("the page's repeated heartbeat", async () => (await text(page, ".sidebar-status strong")) === "Secure connection", { timeoutMs: 10000 });
+    const [refused, ...answered] = (await serviceRequests(heartbeatPath)).map((entry) => entry.status);
+    assert.equal(refused, 401);
+    assert.ok(answered.length > 0 && answered.every((status) => status === 200), `later heartbeats: ${answered}`);
     assert.equal((await serviceRequests("/auth/refresh")).length, 1);
-    assert.equal(await text(page, ".sidebar-status strong"), "Secure connection");
   });
 
   test("Connect checks the partner ID and the code before anything is sent", async () => {
