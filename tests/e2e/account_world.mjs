@@ -24,6 +24,21 @@ function firstLine(stream) {
   });
 }
 
+// Joins a client to the stand-in's port, after `greeting` is sent back to the client.
+function joinToService(client, servicePort, greeting) {
+  const upstream = createConnection({ host: "127.0.0.1", port: servicePort }, () => {
+    if (greeting) client.write(greeting);
+    upstream.pipe(client);
+    client.pipe(upstream);
+  });
+  const close = () => {
+    client.destroy();
+    upstream.destroy();
+  };
+  upstream.on("error", close);
+  client.on("error", close);
+}
+
 // Tunnels the build's service address to the stand-in's port and refuses everything else.
 async function startTunnel(servicePort) {
   const server = createServer((client) => {
@@ -34,22 +49,30 @@ async function startTunnel(servicePort) {
         client.end("HTTP/1.1 403 Forbidden\r\n\r\n");
         return;
       }
-      const upstream = createConnection({ host: "127.0.0.1", port: servicePort }, () => {
-        client.write("HTTP/1.1 200 Connection Established\r\n\r\n");
-        upstream.pipe(client);
-        client.pipe(upstream);
-      });
-      const close = () => {
-        client.destroy();
-        upstream.destroy();
-      };
-      upstream.on("error", close);
-      client.on("error", close);
+      joinToService(client, servicePort, "HTTP/1.1 200 Connection Established\r\n\r\n");
     });
   });
   server.listen(0, "127.0.0.1");
   await once(server, "listening");
   return server;
+}
+
+// The signalling WebSocket ignores the proxy and dials the build's service address itself, so
+// that address forwards to the stand-in too. Another run may hold it for a while: wait for it.
+async function startDirectForward(servicePort) {
+  const [host, port] = BUILD_SERVICE_AUTHORITY.split(":");
+  const deadline = Date.now() + 120000;
+  for (;;) {
+    const server = createServer((client) => joinToService(client, servicePort, null));
+    try {
+      server.listen(Number(port), host);
+      await once(server, "listening");
+      return server;
+    } catch (error) {
+      if (error.code !== "EADDRINUSE" || Date.now() > deadline) throw error;
+      await new Promise((resolve) => setTimeout(resolve, 500));
+    }
+  }
 }
 
 export async function startService(dataDir) {
@@ -63,6 +86,7 @@ export async function startService(dataDir) {
   if (!line.startsWith("LISTENING ")) throw new Error(`the stand-in said: ${line}`);
   const { port, adminPort } = JSON.parse(line.slice("LISTENING ".length));
   const tunnel = await startTunnel(port);
+  const direct = await startDirectForward(port);
   const admin = async (method, route, body) => {
     const reply = await fetch(`http://127.0.0.1:${adminPort}${route}`, {
       method,
@@ -83,6 +107,7 @@ export async function startService(dataDir) {
     forgetRequests: () => admin("DELETE", "/requests"),
     async stop() {
       tunnel.close();
+      direct.close();
       await stopProcess(service);
     },
   };

@@ -148,12 +148,16 @@ describe("Remote Control page", () => {
     await service.forgetRequests();
     const heartbeatPath = `/api/v1/remote/devices/${deviceId}/heartbeat`;
     await service.addFault({ path: heartbeatPath, method: "POST", status: 401, body: {}, times: 1 });
+    // The page beats when it opens; the host coordinator's own heartbeat runs on its own clock
+    // and may add answered beats of its own.
+    await openPage(page, "Devices");
+    await openPage(page, "Remote Control");
     await waitFor("the refused heartbeat", async () => (await serviceRequests(heartbeatPath)).some((entry) => entry.status === 401), { timeoutMs: 20000 });
-    await waitFor("the repeated heartbeat", async () => (await serviceRequests(heartbeatPath)).some((entry) => entry.status === 200), { timeoutMs: 10000 });
-    const beats = await serviceRequests(heartbeatPath);
-    assert.deepEqual(beats.map((entry) => entry.status), [401, 200]);
+    await waitFor("the page's repeated heartbeat", async () => (await text(page, ".sidebar-status strong")) === "Secure connection", { timeoutMs: 10000 });
+    const [refused, ...answered] = (await serviceRequests(heartbeatPath)).map((entry) => entry.status);
+    assert.equal(refused, 401);
+    assert.ok(answered.length > 0 && answered.every((status) => status === 200), `later heartbeats: ${answered}`);
     assert.equal((await serviceRequests("/auth/refresh")).length, 1);
-    assert.equal(await text(page, ".sidebar-status strong"), "Secure connection");
   });
 
   test("Connect checks the partner ID and the code before anything is sent", async () => {
@@ -174,7 +178,7 @@ describe("Remote Control page", () => {
     }
   });
 
-  test("Connect opens the controller's window and hands over the code only for its start", async (t) => {
+  test("Connect opens the controller's window and hands over the code only for its start", async () => {
     const { page, app } = host;
     const partnerCode = await currentCode(partner.app);
     await page.fill("#partner-id", partner.deviceId);
@@ -185,10 +189,6 @@ describe("Remote Control page", () => {
       assert.equal(await callOk(app, "plugin:window|is_visible", { label: "main" }), false);
       assert.deepEqual(await callOk(app, "remote_target_remembered"), { partnerId: partner.deviceId, passcode: partnerCode });
       const controller = await app.page("controller-session");
-      if (await controller.$(".remote-window-foundation")) {
-        t.skip("the controller's window does not take its hand-over yet");
-        return;
-      }
       await waitFor("the hand-over to be taken", async () => {
         const stored = await controller.evaluate(() => window.localStorage.getItem("brenvoly:remote-window-payload:controller-session"));
         return stored !== null && !stored.includes(partnerCode);
@@ -287,13 +287,9 @@ describe("Sessions page", () => {
     await service.clearFaults();
   });
 
-  test("leaving the Remote Control page leaves the host's live session running", async (t) => {
+  test("leaving the Remote Control page leaves the host's live session running", async () => {
     const { page, app } = host;
-    const started = await app.call("main", "remote_signaling_start", { sessionId });
-    if (!("ok" in started)) {
-      t.skip(`no live session to keep: ${JSON.stringify(started.error)}`);
-      return;
-    }
+    await callOk(app, "remote_signaling_start", { sessionId });
     const stops = async () => (await host.profile.diagnostics()).filter((record) => record.stage === "signaling_stop").length;
     const before = await stops();
     await openPage(page, "Remote Control");

@@ -4,7 +4,7 @@ import { formatCountdown } from "../core/countdown";
 import { windowLabels } from "../core/windowLabels";
 import { readWindowPayload } from "../core/windowPayloads";
 import { emptyConnectionStats, type ConnectionStats } from "../session/connectionStats";
-import { groupDigits, twoDigits } from "../session/displayFormats";
+import { formatPartnerId, twoDigits } from "../core/displayFormats";
 import { ControllerStage } from "./ControllerStage";
 import { ControllerTopbar } from "./ControllerTopbar";
 import type { PictureLayout } from "./pictureGeometry";
@@ -89,7 +89,7 @@ export function ControllerSessionWindow() {
           </button>
         ) : (
           <ControllerTopbar
-            deviceId={groupDigits((payload?.targetDeviceId ?? "").replace(/[^0-9]/g, "").slice(0, 9))}
+            deviceId={formatPartnerId(payload?.targetDeviceId ?? "")}
             duration={durationText(connectedSeconds)}
             resolution={session.diagnostics?.remoteResolution ?? ""}
             diagnostics={session.diagnostics}

@@ -3,6 +3,7 @@ import {
   authErrorMessage,
   authRetryDelay,
   errorKind,
+  failureDetail,
   failureMessage,
   isDeviceSetupError,
   isRetryableAuthError,
@@ -78,5 +79,20 @@ describe("authRetryDelay", () => {
   ])("attempt %i lies in %i..%i ms", (attempt, low, high) => {
     expect(authRetryDelay(attempt, () => 0)).toBe(low);
     expect(authRetryDelay(attempt, () => 0.999_999_9)).toBe(high);
+  });
+});
+
+describe("a failure written into the runtime log", () => {
+  const cyclic: Record<string, unknown> = {};
+  cyclic.self = cyclic;
+
+  it.each([
+    ["a text", "boom", "boom"],
+    ["an Error", new Error("bad"), "bad"],
+    ["an AppError", { kind: "network", message: "m" }, '{"kind":"network","message":"m"}'],
+    ["nothing", undefined, "fallback"],
+    ["a cycle", cyclic, "fallback"],
+  ])("%s reads %j", (_name, failure, text) => {
+    expect(failureDetail(failure, "fallback")).toBe(text);
   });
 });

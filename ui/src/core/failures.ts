@@ -51,3 +51,15 @@ export function failureMessage(failure: unknown, fallback: string): string {
   const message = property(failure, "message");
   return typeof message === "string" ? message : fallback;
 }
+
+// How a failure is written into the runtime log: a text unchanged, an Error's message, else
+// its JSON, or the caller's fixed text when it has none (undefined, a cycle).
+export function failureDetail(failure: unknown, fallback: string): string {
+  if (typeof failure === "string") return failure;
+  if (failure instanceof Error) return failure.message;
+  try {
+    return JSON.stringify(failure) ?? fallback;
+  } catch {
+    return fallback;
+  }
+}

@@ -1,5 +1,5 @@
 import type { HostSessionPayload } from "../core/windowPayloads";
-import { groupDigits } from "../session/displayFormats";
+import { groupDigits } from "../core/displayFormats";
 
 interface PanelProps {
   payload: HostSessionPayload | null;

@@ -1,9 +1,10 @@
 // The host's two timed loops: the device heartbeat and the incoming-request poll. Each round
 // schedules the next only when it has finished, and every wait checks whether to go on.
 import { invoke, reportDiagnostic } from "../core/bridge";
+import { digitsOf } from "../core/displayFormats";
 import { closeHostRequestOverlay, openHostRequestOverlay } from "../core/windowManager";
 import { hostErrorKind, hostErrorText, isRetryableHostError, retryDelay } from "./hostRetry";
-import { digitsOnly, selectIncomingRequest, type IncomingRequest } from "./requestSelection";
+import { selectIncomingRequest, type IncomingRequest } from "./requestSelection";
 
 const HEARTBEAT_MS = 15_000;
 const POLL_MS = 2_500;
@@ -132,7 +133,7 @@ export class HostRequestLoops {
     const requests = await invoke<IncomingRequest[]>("remote_requests", { incoming: true });
     if (this.over(this.poll)) return null;
     if (!device || typeof device.deviceId !== "string" || !Array.isArray(requests)) throw new Error("incomplete_host_poll_reply");
-    const thisDeviceId = digitsOnly(device.deviceId);
+    const thisDeviceId = digitsOf(device.deviceId);
     this.pollAttempt = 0;
     report("host_incoming_request_poll_succeeded", { incomingCount: requests.length });
 

@@ -1,14 +1,7 @@
 // Back-off and retry verdicts of the host's heartbeat and request poll.
+import { failureDetail } from "../core/failures";
 
-export function hostErrorText(failure: unknown): string {
-  if (typeof failure === "string") return failure;
-  if (failure instanceof Error) return failure.message;
-  try {
-    return JSON.stringify(failure) ?? "unknown_host_poll_failure";
-  } catch {
-    return "unknown_host_poll_failure";
-  }
-}
+export const hostErrorText = (failure: unknown) => failureDetail(failure, "unknown_host_poll_failure");
 
 export function hostErrorKind(failure: unknown): string {
   if (typeof failure === "object" && failure !== null && "kind" in failure) return String((failure as { kind: unknown }).kind);

@@ -1,5 +1,4 @@
 import { describe, expect, it } from "vitest";
-import { groupDigits } from "../session/displayFormats";
 import { barTitle, elapsedText, firstName, indicatorState, routeText } from "./indicatorText";
 
 describe("the indicator's texts", () => {
@@ -20,14 +19,6 @@ describe("the indicator's texts", () => {
     [6_000_000, 0, "100:00"],
   ])("%i ms after %i reads %s", (now, start, text) => {
     expect(elapsedText(now, start)).toBe(text);
-  });
-
-  it.each([
-    ["123456789", "123 456 789"],
-    ["1234567890", "123 456 789 0"],
-    ["no digits", ""],
-  ])("device id %s reads %j", (id, text) => {
-    expect(groupDigits(id)).toBe(text);
   });
 
   it.each([

@@ -1,5 +1,5 @@
 // The texts and states the host's session indicator draws.
-import { twoDigits } from "../session/displayFormats";
+import { formatMinutesSeconds } from "../core/displayFormats";
 
 export type IndicatorState = "active" | "screen_paused" | "control_paused";
 
@@ -11,7 +11,7 @@ export function indicatorState(screenPaused: boolean, controlPaused: boolean): I
 
 export function elapsedText(nowMs: number, startMs: number): string {
   const seconds = Math.max(0, Math.floor((nowMs - startMs) / 1000));
-  return `${twoDigits(Math.floor(seconds / 60))}:${twoDigits(seconds % 60)}`;
+  return formatMinutesSeconds(seconds);
 }
 
 export function firstName(requesterName: string | undefined): string {

@@ -1,4 +1,5 @@
 // Which incoming request the host shows, and how the poll describes what it found.
+import { digitsOf } from "../core/displayFormats";
 
 export interface IncomingRequest {
   request_id: string;
@@ -10,8 +11,6 @@ export interface IncomingRequest {
   requesting_device: { public_device_id: string; name: string; platform: string };
 }
 
-export const digitsOnly = (text: string) => text.replace(/[^0-9]/g, "");
-
 export interface Selection {
   selected: IncomingRequest | null;
   key: string;
@@ -22,7 +21,7 @@ export interface Selection {
 export function selectIncomingRequest(requests: IncomingRequest[], thisDeviceId: string): Selection {
   const pending = requests.filter((request) => request.status === "pending");
   const described = pending.map((request) => {
-    const requestingDeviceId = digitsOnly(request.requesting_device.public_device_id);
+    const requestingDeviceId = digitsOf(request.requesting_device.public_device_id);
     return { request, sameDevice: requestingDeviceId === thisDeviceId, requestingDeviceId };
   });
   const selected = described.find((entry) => !entry.sameDevice)?.request ?? null;

@@ -1,6 +1,7 @@
 // The peer-to-peer side of one remote session in one window: the peer connection, its
 // signalling over the back end's relay, the host's screen as video and the two data channels.
 import { invoke, reportDiagnostic } from "../core/bridge";
+import { failureDetail } from "../core/failures";
 import { connectionStatsFrom, emptyConnectionStats, selectedCandidatePair, statsEntries, type ConnectionStats } from "./connectionStats";
 import { startCapture, HostVideo } from "./hostVideo";
 import { answerHostRequest } from "./hostSessionRequests";
@@ -51,10 +52,7 @@ export const CONNECT_TIMEOUT_MS = 45_000;
 
 const NO_RELAY_AT_FAILURE = "No relay ICE candidate was observed. Configure TURN if host/srflx candidates cannot connect.";
 
-function errorText(failure: unknown): string {
-  if (failure instanceof Error) return failure.message;
-  return typeof failure === "string" ? failure : JSON.stringify(failure);
-}
+const errorText = (failure: unknown) => failureDetail(failure, "unknown_transport_failure");
 
 export class SessionTransport {
   private readonly role: PeerRole;

@@ -2,7 +2,8 @@
 
 import { ClipboardIcon, CopyIcon, RefreshIcon, ShieldCheckIcon } from "../../core/icons";
 import type { DeviceInfo } from "../../auth/authRecords";
-import { formatAccessCodeDisplay, formatPartnerId, formatTimeLeft } from "./partnerInput";
+import { formatMinutesSeconds, formatPartnerId } from "../../core/displayFormats";
+import { formatAccessCodeDisplay } from "./partnerInput";
 import type { AccessCodePanel } from "./accessCodePanel";
 import { useClipboardMark } from "./useClipboardMark";
 
@@ -15,7 +16,7 @@ function expiryLine({ state, secondsLeft, message }: AccessCodePanel): string {
     case "loading":
       return "Requesting a secure access code from Brenvoly";
     case "ready":
-      return secondsLeft > 0 ? `Expires in ${formatTimeLeft(secondsLeft)}` : "This code stays active until you generate a new one.";
+      return secondsLeft > 0 ? `Expires in ${formatMinutesSeconds(secondsLeft)}` : "This code stays active until you generate a new one.";
     default:
       return message || "Ready for incoming requests";
   }

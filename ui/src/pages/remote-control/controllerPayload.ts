@@ -1,5 +1,5 @@
 import type { ControllerSessionPayload } from "../../core/windowPayloads";
-import { formatPartnerId } from "./partnerInput";
+import { formatPartnerId } from "../../core/displayFormats";
 
 export type ConnectionType = "desktop" | "files";
 

@@ -3,24 +3,11 @@ import {
   checkConnectInput,
   formatAccessCodeDisplay,
   formatAccessCodeInput,
-  formatPartnerId,
-  formatTimeLeft,
   matchingRecentPartners,
   parseRecentPartnerIds,
 } from "./partnerInput";
 
 describe("partner ID and access-code text", () => {
-  it.each([
-    ["123456789", "123 456 789"],
-    ["1234567890", "123 456 789"],
-    ["12345", "123 45"],
-    ["123", "123"],
-    ["12-3 4a5", "123 45"],
-    ["", ""],
-  ])("formatPartnerId(%j) is %j", (typed, shown) => {
-    expect(formatPartnerId(typed)).toBe(shown);
-  });
-
   it.each([
     ["abcd2345", "ABCD-2345"],
     ["ab cd-23 45 99", "ABCD-2345"],
@@ -38,15 +25,6 @@ describe("partner ID and access-code text", () => {
     ["ABCDEFGHIJ", "ABCDEFGHIJ"],
   ])("own code %j is displayed as %j", (code, shown) => {
     expect(formatAccessCodeDisplay(code)).toBe(shown);
-  });
-
-  it.each([
-    [600, "10:00"],
-    [599, "09:59"],
-    [7500, "125:00"],
-    [5, "00:05"],
-  ])("%i seconds left read %j", (seconds, text) => {
-    expect(formatTimeLeft(seconds)).toBe(text);
   });
 });
 

@@ -1,18 +1,8 @@
 // How partner IDs and access codes are typed, shown and checked on the Remote Control page.
 
-export const partnerIdLength = 9;
+import { digitsOf, formatPartnerId, partnerIdLength } from "../../core/displayFormats";
+
 export const accessCodeLength = 8;
-
-export function digitsOf(text: string): string {
-  return text.replace(/[^0-9]/g, "");
-}
-
-// Up to nine digits in groups of three: "123 456 789", "123 45".
-export function formatPartnerId(text: string): string {
-  return digitsOf(text)
-    .slice(0, partnerIdLength)
-    .replace(/(\d{3})(?=\d)/g, "$1 ");
-}
 
 // The access-code field: upper case, letters and digits only, at most eight, a dash after four.
 export function formatAccessCodeInput(text: string): string {
@@ -27,12 +17,6 @@ export function formatAccessCodeInput(text: string): string {
 export function formatAccessCodeDisplay(code: string): string {
   const compact = code.replace(/[\s-]/g, "").toUpperCase();
   return compact.length >= 5 && compact.length <= 8 ? `${compact.slice(0, 4)}-${compact.slice(4)}` : compact;
-}
-
-export function formatTimeLeft(seconds: number): string {
-  const minutes = Math.floor(seconds / 60);
-  const rest = seconds % 60;
-  return `${String(minutes).padStart(2, "0")}:${String(rest).padStart(2, "0")}`;
 }
 
 export const maxRecentPartners = 6;

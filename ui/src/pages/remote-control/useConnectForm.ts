@@ -10,7 +10,8 @@ import { openControllerSessionWindow } from "../../core/windowManager";
 import { removeWindowPayload } from "../../core/windowPayloads";
 import type { RemoteStatus } from "../../session/RemoteSessionProvider";
 import { controllerPayload, type ConnectionType } from "./controllerPayload";
-import { checkConnectInput, formatAccessCodeInput, formatPartnerId, parseRecentPartnerIds } from "./partnerInput";
+import { formatPartnerId } from "../../core/displayFormats";
+import { checkConnectInput, formatAccessCodeInput, parseRecentPartnerIds } from "./partnerInput";
 
 export type ConnectState = "idle" | "looking-up-device" | "failed";
 
