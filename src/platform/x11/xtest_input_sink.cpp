@@ -54,7 +54,6 @@ std::unordered_map<unsigned long, unsigned char> read_keycodes(Display* x) {
   return keycodes;
 }
 
-
 }  // namespace
 
 XTestInputSink::XTestInputSink(std::string display_name) : display_name_(std::move(display_name)) {}
