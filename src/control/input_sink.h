@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "api/app_error.h"
+#include "desktop/monitor_list.h"
 #include "lib/expected.h"
 
 namespace brenvoly {
@@ -53,16 +54,6 @@ struct VirtualScreen {
   friend bool operator==(const VirtualScreen&, const VirtualScreen&) = default;
 };
 
-// Where one monitor lies on the desktop, under the id the monitor list gives it.
-struct MonitorPlacement {
-  std::string id;
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  friend bool operator==(const MonitorPlacement&, const MonitorPlacement&) = default;
-};
-
 // The platform's reason when a record was not injected.
 using InjectResult = expected<void, std::string>;
 
@@ -72,8 +63,8 @@ class InputSink {
   virtual InjectResult inject(const InputRecord& record) = 0;
   // Read afresh on every call.
   virtual VirtualScreen virtual_screen() = 0;
-  // The monitors in the desktop's order, enumerated afresh; failures are monitor-list errors.
-  virtual expected<std::vector<MonitorPlacement>, AppError> monitors() = 0;
+  // The monitors as the monitor list gives them, enumerated afresh.
+  virtual expected<std::vector<MonitorInfo>, AppError> monitors() = 0;
 };
 
 }  // namespace brenvoly

@@ -15,7 +15,7 @@ class DetachedInputSink final : public InputSink {
  public:
   InjectResult inject(const InputRecord&) override { return unexpected(std::string("no input sink attached")); }
   VirtualScreen virtual_screen() override { return {}; }
-  expected<std::vector<MonitorPlacement>, AppError> monitors() override {
+  expected<std::vector<MonitorInfo>, AppError> monitors() override {
     return unexpected(AppError::remote_api("monitor_enumeration_failed"));
   }
 };
@@ -57,7 +57,7 @@ void InputState::attach(InputSink& sink) {
 expected<void, AppError> InputState::inject_pointer_move(const PointerMove& move) {
   auto monitors = sink_->monitors();
   if (!monitors) return unexpected(std::move(monitors).error());
-  const auto monitor = std::ranges::find(*monitors, move.monitor_id, &MonitorPlacement::id);
+  const auto monitor = std::ranges::find(*monitors, move.monitor_id, &MonitorInfo::id);
   if (monitor == monitors->end()) return unexpected(AppError::invalid_connection_request("selected monitor unavailable"));
   const auto motion = place_pointer(move, *monitor, sink_->virtual_screen());
   if (!motion) return unexpected(motion.error());

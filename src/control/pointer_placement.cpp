@@ -22,7 +22,7 @@ std::int32_t absolute_axis(double fraction, std::uint32_t monitor_size, std::int
 
 }  // namespace
 
-expected<PointerMotion, AppError> place_pointer(const PointerMove& move, const MonitorPlacement& monitor,
+expected<PointerMotion, AppError> place_pointer(const PointerMove& move, const MonitorInfo& monitor,
                                                 const VirtualScreen& screen) {
   if (!is_unit_fraction(move.x) || !is_unit_fraction(move.y)) {
     return unexpected(AppError::invalid_connection_request("invalid pointer coordinates"));

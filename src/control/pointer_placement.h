@@ -10,7 +10,7 @@ namespace brenvoly {
 // x and y must be finite and within 0..1 ("invalid pointer coordinates"); the virtual
 // screen must be at least 2 pixels each way ("invalid virtual desktop geometry"). Each
 // axis is rounded half away from zero and clamped to 0..65535.
-expected<PointerMotion, AppError> place_pointer(const PointerMove& move, const MonitorPlacement& monitor,
+expected<PointerMotion, AppError> place_pointer(const PointerMove& move, const MonitorInfo& monitor,
                                                 const VirtualScreen& screen);
 
 }  // namespace brenvoly

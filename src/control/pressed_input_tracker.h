@@ -20,7 +20,7 @@ class PressedInputTracker final : public InputSink {
 
   InjectResult inject(const InputRecord& record) override;
   VirtualScreen virtual_screen() override { return next_.virtual_screen(); }
-  expected<std::vector<MonitorPlacement>, AppError> monitors() override { return next_.monitors(); }
+  expected<std::vector<MonitorInfo>, AppError> monitors() override { return next_.monitors(); }
 
   // Injects a release for every held key, then every held button, ignoring failures, and
   // empties both sets.

@@ -14,7 +14,7 @@ VirtualScreen RecordingInputSink::virtual_screen() {
   return screen_;
 }
 
-expected<std::vector<MonitorPlacement>, AppError> RecordingInputSink::monitors() {
+expected<std::vector<MonitorInfo>, AppError> RecordingInputSink::monitors() {
   std::lock_guard lock(mutex_);
   if (monitors_failure_) return unexpected(*monitors_failure_);
   return monitors_;
@@ -40,7 +40,7 @@ void RecordingInputSink::set_virtual_screen(VirtualScreen screen) {
   screen_ = screen;
 }
 
-void RecordingInputSink::set_monitors(std::vector<MonitorPlacement> monitors) {
+void RecordingInputSink::set_monitors(std::vector<MonitorInfo> monitors) {
   std::lock_guard lock(mutex_);
   monitors_ = std::move(monitors);
 }

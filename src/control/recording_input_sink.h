@@ -16,7 +16,7 @@ class RecordingInputSink final : public InputSink {
  public:
   InjectResult inject(const InputRecord& record) override;
   VirtualScreen virtual_screen() override;
-  expected<std::vector<MonitorPlacement>, AppError> monitors() override;
+  expected<std::vector<MonitorInfo>, AppError> monitors() override;
 
   // Every record injected so far, failed ones included, in order.
   std::vector<InputRecord> records() const;
@@ -25,7 +25,7 @@ class RecordingInputSink final : public InputSink {
   // Later records for which `fails` is true are refused.
   void fail_when(std::function<bool(const InputRecord&)> fails);
   void set_virtual_screen(VirtualScreen screen);
-  void set_monitors(std::vector<MonitorPlacement> monitors);
+  void set_monitors(std::vector<MonitorInfo> monitors);
   void fail_monitors(AppError error);
 
  private:
@@ -33,7 +33,7 @@ class RecordingInputSink final : public InputSink {
   std::vector<InputRecord> records_;
   std::function<bool(const InputRecord&)> fails_;
   VirtualScreen screen_{.x = 0, .y = 0, .width = 1920, .height = 1080};
-  std::vector<MonitorPlacement> monitors_{{.id = "screen:0:0", .x = 0, .y = 0, .width = 1920, .height = 1080}};
+  std::vector<MonitorInfo> monitors_{{.id = "screen:0:0", .name = "screen", .x = 0, .y = 0, .width = 1920, .height = 1080}};
   std::optional<AppError> monitors_failure_;
 };
 

@@ -28,7 +28,10 @@ expected<std::string, AppError> build_monitor_id(const ScreenMonitor& monitor) {
 }
 
 expected<std::vector<MonitorInfo>, AppError> list_monitors(ScreenSource& screen) {
-  auto monitors = screen.monitors();
+  return list_monitors(screen.monitors());
+}
+
+expected<std::vector<MonitorInfo>, AppError> list_monitors(expected<std::vector<ScreenMonitor>, std::string> monitors) {
   if (!monitors) return unexpected(capture_error("monitor_enumeration_failed"));
   std::vector<MonitorInfo> listed;
   listed.reserve(monitors->size());

@@ -33,6 +33,8 @@ expected<std::string, AppError> build_monitor_id(const ScreenMonitor& monitor);
 // In the facility's order. Fails with "monitor_enumeration_failed", the id's errors, or
 // "no_monitors_available".
 expected<std::vector<MonitorInfo>, AppError> list_monitors(ScreenSource& screen);
+// The same for monitors a platform reader already enumerated (or failed to).
+expected<std::vector<MonitorInfo>, AppError> list_monitors(expected<std::vector<ScreenMonitor>, std::string> monitors);
 
 // The first monitor with this id (monitors whose id cannot be built are skipped). Fails
 // with "monitor_enumeration_failed" or "selected_monitor_unavailable".

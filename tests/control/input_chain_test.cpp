@@ -180,14 +180,14 @@ TEST_F(InputChainTest, DestroyingTheStateReleasesWhatIsHeld) {
 struct PlacementCase {
   std::string name;
   PointerMove move;
-  MonitorPlacement monitor;
+  MonitorInfo monitor;
   VirtualScreen screen;
   PointerMotion motion;
 };
 
 TEST(PointerPlacement, MapsTheMonitorFractionOntoTheVirtualScreen) {
-  const MonitorPlacement full_hd{.id = "a", .x = 0, .y = 0, .width = 1920, .height = 1080};
-  const MonitorPlacement left_of_it{.id = "b", .x = -1280, .y = 0, .width = 1280, .height = 1200};
+  const MonitorInfo full_hd{.id = "a", .name = "a", .x = 0, .y = 0, .width = 1920, .height = 1080};
+  const MonitorInfo left_of_it{.id = "b", .name = "b", .x = -1280, .y = 0, .width = 1280, .height = 1200};
   const VirtualScreen alone{0, 0, 1920, 1080};
   const VirtualScreen both{-1280, 0, 3200, 1080};
   const std::vector<PlacementCase> cases{
@@ -200,7 +200,7 @@ TEST(PointerPlacement, MapsTheMonitorFractionOntoTheVirtualScreen) {
       {"taller than the screen is clamped", {0.0, 1.0, "b"}, left_of_it, both, {0, 65535}},
       {"a monitor without width stays on its left edge",
        {0.75, 0.0, "z"},
-       {.id = "z", .x = 960, .y = 0, .width = 0, .height = 1080},
+       {.id = "z", .name = "z", .x = 960, .y = 0, .width = 0, .height = 1080},
        alone,
        {32785, 0}},
   };
@@ -213,7 +213,7 @@ TEST(PointerPlacement, MapsTheMonitorFractionOntoTheVirtualScreen) {
 }
 
 TEST(PointerPlacement, RefusesBadCoordinatesBeforeBadGeometry) {
-  const MonitorPlacement monitor{.id = "a", .x = 0, .y = 0, .width = 1920, .height = 1080};
+  const MonitorInfo monitor{.id = "a", .name = "a", .x = 0, .y = 0, .width = 1920, .height = 1080};
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double infinity = std::numeric_limits<double>::infinity();
   for (const auto& [x, y] : std::vector<std::pair<double, double>>{
@@ -233,8 +233,8 @@ TEST(PointerPlacement, RefusesBadCoordinatesBeforeBadGeometry) {
 // ---- pointer moves through the state ----
 
 TEST_F(InputChainTest, PointerMoveFindsItsMonitorFirst) {
-  sink.set_monitors({{.id = "left:-1280:0", .x = -1280, .y = 0, .width = 1280, .height = 1024},
-                     {.id = "main:0:0", .x = 0, .y = 0, .width = 1920, .height = 1080}});
+  sink.set_monitors({{.id = "left:-1280:0", .name = "left", .x = -1280, .y = 0, .width = 1280, .height = 1024},
+                     {.id = "main:0:0", .name = "main", .x = 0, .y = 0, .width = 1920, .height = 1080}});
   sink.set_virtual_screen({-1280, 0, 3200, 1080});
 
   ASSERT_TRUE(apply(PointerMove{0.0, 0.0, "main:0:0"}));

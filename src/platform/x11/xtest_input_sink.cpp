@@ -2,13 +2,12 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
-#include <X11/extensions/Xrandr.h>
 
-#include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include "platform/x11/x11_keysyms.h"
+#include "platform/x11/x11_monitors.h"
 
 namespace brenvoly {
 namespace {
@@ -36,8 +35,6 @@ int root_pixel(std::int32_t absolute, int root_size) {
   return static_cast<int>(std::lround(absolute * (root_size - 1) / absolute_span));
 }
 
-AppError monitor_failure(const char* code) { return AppError::remote_api(code); }
-
 // Keysyms of lower columns (unshifted) win over higher ones.
 std::unordered_map<unsigned long, unsigned char> read_keycodes(Display* x) {
   int first = 0;
@@ -55,12 +52,6 @@ std::unordered_map<unsigned long, unsigned char> read_keycodes(Display* x) {
     }
   }
   return keycodes;
-}
-
-std::string monitor_id(std::string_view name, int x, int y) {
-  std::string id(name);
-  std::ranges::replace(id, ':', '_');
-  return id + ":" + std::to_string(x) + ":" + std::to_string(y);
 }
 
 }  // namespace
@@ -128,28 +119,10 @@ VirtualScreen XTestInputSink::virtual_screen() {
   return {.x = 0, .y = 0, .width = DisplayWidth(x, screen), .height = DisplayHeight(x, screen)};
 }
 
-expected<std::vector<MonitorPlacement>, AppError> XTestInputSink::monitors() {
+expected<std::vector<MonitorInfo>, AppError> XTestInputSink::monitors() {
   auto display = connection();
-  if (!display) return unexpected(monitor_failure("monitor_enumeration_failed"));
-  Display* x = (*display)->get();
-  int count = 0;
-  const std::unique_ptr<XRRMonitorInfo, decltype(&XRRFreeMonitors)> listed(
-      XRRGetMonitors(x, (*display)->root(), True, &count), &XRRFreeMonitors);
-  if (!listed) return unexpected(monitor_failure("monitor_enumeration_failed"));
-  std::vector<MonitorPlacement> placements;
-  placements.reserve(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    const XRRMonitorInfo& monitor = listed.get()[i];
-    const std::unique_ptr<char, decltype(&XFree)> name(XGetAtomName(x, monitor.name), &XFree);
-    if (!name) return unexpected(monitor_failure("monitor_name_unavailable"));
-    placements.push_back({.id = monitor_id(name.get(), monitor.x, monitor.y),
-                          .x = monitor.x,
-                          .y = monitor.y,
-                          .width = static_cast<std::uint32_t>(monitor.width),
-                          .height = static_cast<std::uint32_t>(monitor.height)});
-  }
-  if (placements.empty()) return unexpected(monitor_failure("no_monitors_available"));
-  return placements;
+  if (!display) return unexpected(AppError::remote_api("monitor_enumeration_failed"));
+  return list_monitors(read_x11_monitors(**display));
 }
 
 }  // namespace brenvoly

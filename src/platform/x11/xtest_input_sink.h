@@ -1,7 +1,7 @@
 #pragma once
 // The controller's input injected into the X display through XTest, as if typed and moved
-// on this computer. The virtual screen is the root window; the monitors are its RandR
-// monitors. Wheel amounts become clicks of buttons 4/5 (vertical) and 6/7 (horizontal),
+// on this computer. The virtual screen is the root window; the monitors are the monitor
+// list's. Wheel amounts become clicks of buttons 4/5 (vertical) and 6/7 (horizontal),
 // one per 120; what is left over is kept for the next turn of the same axis.
 //
 // Used under the input state's lock, so by one thread at a time. The display is opened
@@ -26,7 +26,7 @@ class XTestInputSink final : public InputSink {
 
   InjectResult inject(const InputRecord& record) override;
   VirtualScreen virtual_screen() override;
-  expected<std::vector<MonitorPlacement>, AppError> monitors() override;
+  expected<std::vector<MonitorInfo>, AppError> monitors() override;
 
  private:
   expected<X11Display*, std::string> connection();

@@ -1,0 +1,183 @@
+// The live session through the commands: capture and input follow the signalling session's
+// host binding and permissions, and signing out tears the session down in order.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "commands/answer_recorder.h"
+#include "desktop/desktop_state.h"
+#include "platform/memory/recording_app.h"
+#include "signaling/signaling_testing.h"
+
+namespace brenvoly {
+namespace {
+
+using nlohmann::json;
+using Outcome = CommandReply::Outcome;
+
+const std::string monitor_id = "screen:0:0";
+const json key_a_down = {{"kind", "key"}, {"code", "KeyA"}, {"down", true}};
+const KeyChange key_a_up{.virtual_key = 65, .down = false};
+
+std::string refusal(const std::string& message) {
+  return json{{"kind", "invalid_connection_request"}, {"message", message}}.dump();
+}
+
+// Polls `done` for up to ten seconds.
+bool eventually(const std::function<bool()>& done) {
+  for (int tries = 0; tries < 2000; ++tries) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return done();
+}
+
+class LiveSession {
+ public:
+  LiveSession() { app.fake_screen().set_monitors({fake_monitor(1, "screen", {0, 0, 64, 48}, true)}); }
+
+  FakeSignalingPump bind(const std::string& peer_role, std::vector<std::string> grants) {
+    return bind_test_signaling_session(app.states().signaling, "s-1", peer_role, std::move(grants));
+  }
+
+  Answer call(std::string name, json arguments) {
+    AnswerRecorder recorder;
+    EXPECT_TRUE(dispatch_command(app, recorder.call(std::move(name), std::move(arguments))));
+    return recorder.wait_for_answer().value();
+  }
+
+  Answer start_capture() { return call("desktop_capture_start", {{"sessionId", "s-1"}, {"monitorId", monitor_id}}); }
+  Answer send_input(const json& event) { return call("desktop_control_input", {{"sessionId", "s-1"}, {"event", event}}); }
+  bool capturing() { return capture_stats(app.states().desktop).running; }
+
+  RecordingApp app;
+};
+
+TEST(LiveSessionCaptureTest, AHostSessionWithScreenViewCapturesFrames) {
+  LiveSession session;
+  const auto pump = session.bind("host", {"screen_view"});
+  const Answer started = session.start_capture();
+  ASSERT_EQ(started.outcome, Outcome::resolved) << started.json;
+  EXPECT_EQ(json::parse(started.json)["running"], true);
+
+  std::string frame = "null";
+  ASSERT_TRUE(eventually([&] {
+    frame = call_sync(session.app, "desktop_capture_frame", json::object()).json;
+    return frame != "null";
+  }));
+  const json parsed = json::parse(frame);
+  EXPECT_EQ(parsed["width"], 64);
+  EXPECT_EQ(parsed["height"], 48);
+  EXPECT_TRUE(parsed["dataUrl"].get<std::string>().starts_with("data:image/jpeg;base64,"));
+}
+
+TEST(LiveSessionCaptureTest, StartIsRefusedWithoutAHostBindingThatGrantsScreenView) {
+  struct Case {
+    std::string name;
+    std::string peer_role;
+    std::vector<std::string> grants;
+    std::function<void(FakeSignalingPump&)> then;
+    std::string message;
+  };
+  const std::vector<Case> cases{
+      {"controller role", "controller", {"screen_view", "remote_input"}, {}, "host session binding rejected"},
+      {"no screen_view", "host", {"remote_input"}, {}, "screen_view permission denied"},
+      {"screen_view narrowed away", "host", {"screen_view"}, [](auto& pump) { pump.narrow_permissions({}); },
+       "screen_view permission denied"},
+      {"pump ended", "host", {"screen_view"}, [](auto& pump) { pump.end(); }, "host session binding rejected"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LiveSession session;
+    auto pump = session.bind(c.peer_role, c.grants);
+    if (c.then) c.then(pump);
+    const Answer answer = session.start_capture();
+    EXPECT_EQ(answer.outcome, Outcome::rejected);
+    EXPECT_EQ(answer.json, refusal(c.message));
+    EXPECT_FALSE(session.capturing());
+    EXPECT_EQ(session.app.fake_screen().capturers_opened(), 0u);
+  }
+}
+
+TEST(LiveSessionInputTest, InputIsInjectedUntilRemoteInputIsWithdrawnOrThePumpEnds) {
+  struct Case {
+    std::string name;
+    std::function<void(FakeSignalingPump&)> withdraw;
+    std::string message;
+  };
+  const std::vector<Case> cases{
+      {"permission narrowed", [](auto& pump) { pump.narrow_permissions({"screen_view"}); },
+       "remote_input permission denied"},
+      {"pump ended", [](auto& pump) { pump.end(); }, "host session binding rejected"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LiveSession session;
+    auto pump = session.bind("host", {"screen_view", "remote_input"});
+    const Answer injected = session.send_input(key_a_down);
+    EXPECT_EQ(injected.outcome, Outcome::resolved) << injected.json;
+    EXPECT_EQ(session.app.recording_input().records(), std::vector<InputRecord>{(KeyChange{65, true})});
+
+    session.app.recording_input().clear();
+    c.withdraw(pump);
+    const json later_events[] = {json{{"kind", "key"}, {"code", "KeyB"}, {"down", true}},
+                                 json{{"kind", "mouse_button"}, {"button", "left"}, {"down", true}}};
+    for (const json& event : later_events) {
+      const Answer refused = session.send_input(event);
+      EXPECT_EQ(refused.outcome, Outcome::rejected);
+      EXPECT_EQ(refused.json, refusal(c.message));
+    }
+    EXPECT_TRUE(session.app.recording_input().records().empty());
+  }
+}
+
+TEST(LiveSessionTeardownTest, SigningOutReleasesInputThenStopsCaptureThenSignalling) {
+  LiveSession session;
+  FakeSignalingPump pump = session.bind("host", {"screen_view", "remote_input"});
+  ASSERT_EQ(session.send_input(key_a_down).outcome, Outcome::resolved);
+  ASSERT_EQ(session.start_capture().outcome, Outcome::resolved);
+
+  // A capture held mid-read keeps the stop (which joins the capture thread) waiting, so each
+  // step can be seen before the next.
+  FakeScreenSource& screen = session.app.fake_screen();
+  screen.hold_captures(true);
+  const std::size_t begun = screen.captures_begun();
+  ASSERT_TRUE(eventually([&] { return screen.captures_begun() > begun; }));
+
+  bool capturing_at_release = false;
+  bool signalling_stopped_at_release = true;
+  session.app.recording_input().fail_when([&](const InputRecord& record) {
+    if (record == InputRecord(key_a_up)) {
+      capturing_at_release = session.capturing();
+      signalling_stopped_at_release = pump.stop_requested();
+    }
+    return false;
+  });
+  session.app.recording_input().clear();
+
+  AnswerRecorder logout;
+  ASSERT_TRUE(dispatch_command(session.app, logout.call("auth_logout", json::object())));
+  ASSERT_TRUE(eventually([&] { return !session.app.recording_input().records().empty(); }));
+  EXPECT_TRUE(capturing_at_release);
+  EXPECT_FALSE(signalling_stopped_at_release);
+  EXPECT_EQ(session.app.recording_input().records(), std::vector<InputRecord>{key_a_up});
+
+  // The capture stops at once but its join waits on the held capture: signalling is still up.
+  ASSERT_TRUE(eventually([&] { return !session.capturing(); }));
+  EXPECT_FALSE(pump.stop_requested());
+
+  screen.hold_captures(false);
+  ASSERT_TRUE(logout.wait_for_answer());
+  EXPECT_FALSE(session.capturing());
+  EXPECT_TRUE(pump.stop_requested());
+  std::lock_guard lock(session.app.states().input.mutex);
+  EXPECT_TRUE(session.app.states().input.pressed_keys.empty());
+}
+
+}  // namespace
+}  // namespace brenvoly
