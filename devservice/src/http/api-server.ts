@@ -6,7 +6,7 @@ import { applyExpiry } from '../api/lifecycle.js';
 import type { Core } from '../core.js';
 import { errorBody, ServiceError, wireRuleBroken } from '../errors.js';
 import type { StateStore } from '../store.js';
-import { readBody } from './body.js';
+import { discardRest, readBody } from './body.js';
 import { readFields, type Fields } from './fields.js';
 import { findRoute, type Reply, type Route } from './route.js';
 import { formViolation, headViolation, jsonViolation, splitUrl, type WireViolation } from './wire-rules.js';
@@ -107,8 +107,7 @@ export function apiRequestHandler(deps: ApiDependencies) {
         error = new ServiceError(500, 'internal_error', 'The service failed to handle the request.');
       }
       reply = errorReply(error as ServiceError);
-      // The rest of an unread body is not worth reading.
-      if (!request.complete) response.setHeader('connection', 'close');
+      if (!request.complete) await discardRest(request);
     }
     // Failed requests change state too (a reused refresh token ends its sign-in).
     if (method !== 'GET') deps.store.changed();

@@ -11,10 +11,26 @@ export async function readBody(request: IncomingMessage): Promise<Buffer> {
   if (declared > MAX_BODY_BYTES) throw bodyTooLarge();
   const chunks: Buffer[] = [];
   let size = 0;
-  for await (const chunk of request) {
+  // A refused body stays readable, so its rest can be discarded before the answer.
+  for await (const chunk of request.iterator({ destroyOnReturn: false })) {
     size += (chunk as Buffer).length;
     if (size > MAX_BODY_BYTES) throw bodyTooLarge();
     chunks.push(chunk as Buffer);
   }
   return Buffer.concat(chunks);
+}
+
+const MAX_DISCARDED_BYTES = 64 * 1024 * 1024;
+
+/** Reads and drops the rest of a body the service refused. Closing a connection with unread bytes
+ * resets it, and the client would lose the answer; a body beyond any sense ends the connection. */
+export async function discardRest(request: IncomingMessage): Promise<void> {
+  let size = 0;
+  for await (const chunk of request) {
+    size += (chunk as Buffer).length;
+    if (size > MAX_DISCARDED_BYTES) {
+      request.socket.destroy();
+      return;
+    }
+  }
 }
