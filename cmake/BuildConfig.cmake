@@ -6,5 +6,11 @@ if(NOT BRENVOLY_SERVICE_ORIGIN MATCHES "^https://")
   message(FATAL_ERROR "BRENVOLY_SERVICE_ORIGIN must be an https:// origin")
 endif()
 
+if(BRENVOLY_ENVIRONMENT_ENDPOINT)
+  set(BRENVOLY_ENVIRONMENT_ENDPOINT_VALUE true)
+else()
+  set(BRENVOLY_ENVIRONMENT_ENDPOINT_VALUE false)
+endif()
+
 configure_file("${CMAKE_SOURCE_DIR}/src/lib/build_config.h.in"
                "${BRENVOLY_GENERATED_DIR}/lib/build_config.h" @ONLY)
