@@ -15,17 +15,16 @@ void append_pem(std::string& bundle, std::string_view pem) {
   bundle += pem;
 }
 
-// An unreadable file adds nothing: the service then fails verification, never the reverse.
-std::string read_file(std::string_view path) {
+}  // namespace
+
+std::string read_trust_anchor_file(std::string_view path) {
   std::ifstream file{std::string(path), std::ios::binary};
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-}  // namespace
-
 std::string trusted_roots_pem(std::string_view extra_pem) {
   std::string bundle(built_in_root_certificates());
-  if (!build::extra_ca_file.empty()) append_pem(bundle, read_file(build::extra_ca_file));
+  if (!build::extra_ca_file.empty()) append_pem(bundle, read_trust_anchor_file(build::extra_ca_file));
   append_pem(bundle, extra_pem);
   return bundle;
 }

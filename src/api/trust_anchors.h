@@ -10,4 +10,8 @@ namespace brenvoly {
 // release builds), then `extra_pem`, as one PEM text.
 std::string trusted_roots_pem(std::string_view extra_pem);
 
+// The PEM text of an anchor file; empty when it cannot be read, so that an unreadable file
+// makes the service fail verification, never the reverse.
+std::string read_trust_anchor_file(std::string_view path);
+
 }  // namespace brenvoly

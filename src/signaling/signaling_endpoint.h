@@ -1,8 +1,8 @@
 #pragma once
-// Where the signalling WebSocket is and the limits it runs with. The URL is the build's
-// deployment setting: the service origin with the scheme wss and the path
-// "/api/v1/remote/signaling", derived from the API base URL in use, so a test that points the
-// service clients elsewhere points the socket there too. Tests may replace both.
+// Where the signalling WebSocket is and the limits it runs with. The URL is the service origin
+// with the scheme wss and the path "/api/v1/remote/signaling", derived from the API base URL in
+// use, so an origin from the environment or a test that points the service clients elsewhere
+// points the socket there too. Tests may replace both.
 
 #include <chrono>
 #include <cstddef>
@@ -14,7 +14,7 @@ namespace brenvoly {
 struct SignalingEndpoint {
   std::string url;  // wss://host[:port]/api/v1/remote/signaling
   // PEM anchors trusted besides the built-in roots (and, in development builds, the extra
-  // anchor file), as for the HTTP clients.
+  // anchor file), as for the HTTP clients: the environment's anchor, or a test's.
   std::string extra_trust_pem;
 };
 

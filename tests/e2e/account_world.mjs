@@ -1,17 +1,11 @@
-// The service stand-in in strict mode, reached by the app through a local CONNECT proxy (the
-// dev build's service origin is fixed), and a private keyring for the app's credentials.
+// The service stand-in in strict mode, on a port of its own that the app is pointed at through
+// its environment, and a private keyring for the app's credentials.
 
-import { once } from "node:events";
-import { createConnection, createServer } from "node:net";
-import { homedir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { startProcess, stopProcess, waitFor } from "./harness.mjs";
 
 const repositoryRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
-// Where the dev build looks for the stand-in's certificate authority.
-const BUILD_CA_DIR = path.join(homedir(), ".local/state/brenvoly-devservice");
-const BUILD_SERVICE_AUTHORITY = "127.0.0.1:8443";
 
 function firstLine(stream) {
   return new Promise((resolve, reject) => {
@@ -24,69 +18,16 @@ function firstLine(stream) {
   });
 }
 
-// Joins a client to the stand-in's port, after `greeting` is sent back to the client.
-function joinToService(client, servicePort, greeting) {
-  const upstream = createConnection({ host: "127.0.0.1", port: servicePort }, () => {
-    if (greeting) client.write(greeting);
-    upstream.pipe(client);
-    client.pipe(upstream);
-  });
-  const close = () => {
-    client.destroy();
-    upstream.destroy();
-  };
-  upstream.on("error", close);
-  client.on("error", close);
-}
-
-// Tunnels the build's service address to the stand-in's port and refuses everything else.
-async function startTunnel(servicePort) {
-  const server = createServer((client) => {
-    client.once("data", (head) => {
-      const request = head.toString("latin1");
-      const target = request.match(/^CONNECT (\S+) HTTP\/1\.[01]\r\n/)?.[1];
-      if (target !== BUILD_SERVICE_AUTHORITY) {
-        client.end("HTTP/1.1 403 Forbidden\r\n\r\n");
-        return;
-      }
-      joinToService(client, servicePort, "HTTP/1.1 200 Connection Established\r\n\r\n");
-    });
-  });
-  server.listen(0, "127.0.0.1");
-  await once(server, "listening");
-  return server;
-}
-
-// The signalling WebSocket ignores the proxy and dials the build's service address itself, so
-// that address forwards to the stand-in too. Another run may hold it for a while: wait for it.
-async function startDirectForward(servicePort) {
-  const [host, port] = BUILD_SERVICE_AUTHORITY.split(":");
-  const deadline = Date.now() + 120000;
-  for (;;) {
-    const server = createServer((client) => joinToService(client, servicePort, null));
-    try {
-      server.listen(Number(port), host);
-      await once(server, "listening");
-      return server;
-    } catch (error) {
-      if (error.code !== "EADDRINUSE" || Date.now() > deadline) throw error;
-      await new Promise((resolve) => setTimeout(resolve, 500));
-    }
-  }
-}
-
 export async function startService(dataDir) {
   const service = startProcess(
     "node",
     [path.join(repositoryRoot, "devservice/dist/src/main.js"), "--port", "0", "--admin-port", "0", "--strict",
-      "--data-dir", dataDir, "--ca-dir", BUILD_CA_DIR],
+      "--data-dir", dataDir],
     { stdio: ["ignore", "pipe", "inherit"] },
   );
   const line = await firstLine(service.stdout);
   if (!line.startsWith("LISTENING ")) throw new Error(`the stand-in said: ${line}`);
-  const { port, adminPort } = JSON.parse(line.slice("LISTENING ".length));
-  const tunnel = await startTunnel(port);
-  const direct = await startDirectForward(port);
+  const { port, adminPort, caFile } = JSON.parse(line.slice("LISTENING ".length));
   const admin = async (method, route, body) => {
     const reply = await fetch(`http://127.0.0.1:${adminPort}${route}`, {
       method,
@@ -99,18 +40,14 @@ export async function startService(dataDir) {
   };
   return {
     port,
-    // The app's environment additions that route its service calls to this stand-in.
-    appEnv: { HTTPS_PROXY: `http://127.0.0.1:${tunnel.address().port}` },
+    // The app's environment additions that point its service clients and signalling here.
+    appEnv: { BRENVOLY_SERVICE_ORIGIN: `https://127.0.0.1:${port}`, BRENVOLY_SERVICE_CA_FILE: caFile },
     addFault: (fault) => admin("POST", "/faults", fault),
     clearFaults: () => admin("DELETE", "/faults"),
     // The requests the stand-in saw: {method, path, status, error_code}, oldest first.
     requests: () => admin("GET", "/requests"),
     forgetRequests: () => admin("DELETE", "/requests"),
-    async stop() {
-      tunnel.close();
-      direct.close();
-      await stopProcess(service);
-    },
+    stop: () => stopProcess(service),
   };
 }
 

@@ -15,9 +15,6 @@ import { createNamespacePair } from "./network_namespaces.mjs";
 const buildDir = process.env.BRENVOLY_BUILD_DIR ?? path.resolve(path.dirname(new URL(import.meta.url).pathname), "../../build/dev");
 export const probeBinary = path.join(buildDir, "tests/session_e2e/x_screen_probe");
 
-// Where the dev build reaches the service, inside each namespace.
-const SERVICE_PORT = 8443;
-
 export const password = "Str0ng-Passw0rd!";
 export const accounts = {
   host: { firstName: "Hanna", lastName: "Holm", email: "hanna.holm@example.com", password },
@@ -63,9 +60,11 @@ async function startInstance(world, role, network) {
   const desktop = await startDesktop();
   const profile = await makeProfile();
   const keyring = await startKeyring(profile);
-  await network.bringIn(SERVICE_PORT, world.service.port);
+  // The stand-in's port inside the namespace leads to the stand-in, so the app's service
+  // environment is the one of an app beside it.
+  await network.bringIn(world.service.port, world.service.port);
   const launch = async () => {
-    const app = await startApp(desktop, { profile, network, env: keyring.appEnv });
+    const app = await startApp(desktop, { profile, network, env: { ...world.service.appEnv, ...keyring.appEnv } });
     instance.app = app;
     instance.pageErrors = [];
     const main = await app.page("main");
