@@ -14,9 +14,9 @@ import { chromium } from "playwright-core";
 const run = promisify(execFile);
 const repositoryRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 
-export const appBinary =
-  process.env.BRENVOLY_APP ??
-  path.join(process.env.BRENVOLY_BUILD_DIR ?? path.join(repositoryRoot, "build/dev"), "src/platform/qt/brenvoly-remote");
+const buildDirectory = process.env.BRENVOLY_BUILD_DIR ?? path.join(repositoryRoot, "build/dev");
+export const appBinary = process.env.BRENVOLY_APP ?? path.join(buildDirectory, "src/platform/qt/brenvoly-remote");
+const wmDeleteWindow = path.join(buildDirectory, "tests/wm_delete_window");
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -104,7 +104,14 @@ export async function startDesktop() {
       return stdout.includes("Map State: IsViewable");
     },
     async xdotool(...args) {
-      await run("xdotool", args, { env: { ...process.env, DISPLAY: display } });
+      const { stdout } = await run("xdotool", args, { env: { ...process.env, DISPLAY: display } });
+      return stdout;
+    },
+    // What a window manager does when the user clicks a window's close button; none runs here.
+    async askToClose(title) {
+      const ids = (await desktop.xdotool("search", "--name", `^${title}$`)).split("\n").filter(Boolean);
+      if (ids.length !== 1) throw new Error(`${ids.length} windows are titled "${title}"`);
+      await run(wmDeleteWindow, [ids[0]], { env: { ...process.env, DISPLAY: display } });
     },
     async stop() {
       await stopProcess(tray);

@@ -23,9 +23,12 @@ void CommandBridge::add_listener(std::uint32_t listener_id, std::string event) {
 
 void CommandBridge::remove_listener(std::uint32_t listener_id) { listeners_.erase(listener_id); }
 
+bool CommandBridge::listens_for(std::string_view event) const {
+  return std::ranges::any_of(listeners_, [&](const auto& entry) { return entry.second == event; });
+}
+
 void CommandBridge::deliver_event(std::string_view event, std::string_view payload_json) {
-  const bool listened = std::ranges::any_of(listeners_, [&](const auto& entry) { return entry.second == event; });
-  if (listened) emit eventEmitted(to_qstring(event), to_qstring(payload_json));
+  if (listens_for(event)) emit eventEmitted(to_qstring(event), to_qstring(payload_json));
 }
 
 }  // namespace brenvoly

@@ -29,6 +29,7 @@ class CommandBridge final : public QObject {
   void remove_listener(std::uint32_t listener_id);
   // A new page starts without listeners.
   void remove_all_listeners() { listeners_.clear(); }
+  bool listens_for(std::string_view event) const;
   // Sends the event to the page when it listens for it.
   void deliver_event(std::string_view event, std::string_view payload_json);
 

@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "commands/command_answer.h"
 #include "commands/command_arguments.h"
 #include "platform/qt/command_bridge.h"
 #include "platform/qt/permission_set.h"
@@ -25,9 +27,13 @@ struct Call {
   ShellWindow& caller;
   std::string_view command;
   const CommandArguments& arguments;
+  const CommandReply& reply;
 };
 
-using Handler = CommandAnswer (*)(const Call& call);
+// Nothing when the command answers later through the call's reply.
+using Answer = std::optional<CommandAnswer>;
+
+using Handler = Answer (*)(const Call& call);
 
 struct FrameworkCommand {
   std::string_view name;
@@ -42,10 +48,10 @@ unexpected<std::string> invalid_argument(const Call& call, std::string_view key,
 CommandAnswer json_answer(const nlohmann::json& value) { return value.dump(); }
 
 // Each window command acts on the window named by its `label` argument.
-using WindowAction = CommandAnswer (*)(const Call& call, ShellWindow& window);
+using WindowAction = Answer (*)(const Call& call, ShellWindow& window);
 
 template <WindowAction action>
-CommandAnswer on_window(const Call& call) {
+Answer on_window(const Call& call) {
   const auto& label = call.arguments.get<std::string>("label");
   ShellWindow* window = call.shell.find_window(label);
   if (window == nullptr) return text_failure("window `" + label + "` not found");
@@ -55,24 +61,25 @@ CommandAnswer on_window(const Call& call) {
 const ArgumentSpec label_argument{"label", ArgumentType::text};
 
 template <void (QWidget::*operation)()>
-CommandAnswer widget_operation(const Call&, ShellWindow& window) {
+Answer widget_operation(const Call&, ShellWindow& window) {
   (window.*operation)();
   return null_answer();
 }
 
 template <void (ShellWindow::*operation)()>
-CommandAnswer window_operation(const Call&, ShellWindow& window) {
+Answer window_operation(const Call&, ShellWindow& window) {
   (window.*operation)();
   return null_answer();
 }
 
-CommandAnswer close_window(const Call&, ShellWindow& window) {
-  // The close handler may keep the window (the main window hides instead).
-  window.close();
-  return null_answer();
+// Answered once the window has gone, so the caller may reuse its label, or at once when the
+// window-event listener keeps it (the main window hides instead).
+Answer close_window(const Call& call, ShellWindow& window) {
+  window.request_close(&window == &call.caller ? CloseOrigin::own_page : CloseOrigin::outside, call.reply);
+  return std::nullopt;
 }
 
-CommandAnswer set_size(const Call& call, ShellWindow& window) {
+Answer set_size(const Call& call, ShellWindow& window) {
   const auto width = read_extent(call.arguments.get<nlohmann::json>("width"));
   if (!width) return invalid_argument(call, "width", width.error());
   const auto height = read_extent(call.arguments.get<nlohmann::json>("height"));
@@ -81,7 +88,7 @@ CommandAnswer set_size(const Call& call, ShellWindow& window) {
   return null_answer();
 }
 
-CommandAnswer set_position(const Call& call, ShellWindow& window) {
+Answer set_position(const Call& call, ShellWindow& window) {
   const auto x = read_coordinate(call.arguments.get<nlohmann::json>("x"));
   if (!x) return invalid_argument(call, "x", x.error());
   const auto y = read_coordinate(call.arguments.get<nlohmann::json>("y"));
@@ -90,22 +97,22 @@ CommandAnswer set_position(const Call& call, ShellWindow& window) {
   return null_answer();
 }
 
-CommandAnswer set_always_on_top(const Call& call, ShellWindow& window) {
+Answer set_always_on_top(const Call& call, ShellWindow& window) {
   window.set_always_on_top(call.arguments.get<bool>("alwaysOnTop"));
   return null_answer();
 }
 
-CommandAnswer is_minimized(const Call&, ShellWindow& window) { return flag_answer(window.isMinimized()); }
-CommandAnswer is_visible(const Call&, ShellWindow& window) { return flag_answer(window.isVisible()); }
-CommandAnswer title(const Call&, ShellWindow& window) { return json_string(window.windowTitle().toStdString()); }
-CommandAnswer scale_factor(const Call&, ShellWindow& window) { return json_answer(window.devicePixelRatioF()); }
+Answer is_minimized(const Call&, ShellWindow& window) { return flag_answer(window.isMinimized()); }
+Answer is_visible(const Call&, ShellWindow& window) { return flag_answer(window.isVisible()); }
+Answer title(const Call&, ShellWindow& window) { return json_string(window.windowTitle().toStdString()); }
+Answer scale_factor(const Call&, ShellWindow& window) { return json_answer(window.devicePixelRatioF()); }
 
-CommandAnswer inner_size(const Call&, ShellWindow& window) {
+Answer inner_size(const Call&, ShellWindow& window) {
   const QSize size = window.physical_inner_size();
   return json_answer({{"width", size.width()}, {"height", size.height()}});
 }
 
-CommandAnswer create_window(const Call& call) {
+Answer create_window(const Call& call) {
   auto options = read_window_options(call.arguments.get<nlohmann::json>("options"));
   if (!options) return invalid_argument(call, "options", options.error());
   auto created = call.shell.create_window(*options);
@@ -113,14 +120,14 @@ CommandAnswer create_window(const Call& call) {
   return null_answer();
 }
 
-CommandAnswer all_windows(const Call& call) {
+Answer all_windows(const Call& call) {
   nlohmann::json labels = nlohmann::json::array();
   for (const ShellWindow* window : call.shell.windows()) labels.push_back(window->label());
   return json_answer(labels);
 }
 
 // Position and size in physical pixels, with the factor that turns them into logical ones.
-CommandAnswer primary_monitor(const Call&) {
+Answer primary_monitor(const Call&) {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) return json_answer(nullptr);
   const double ratio = screen->devicePixelRatio();
@@ -133,7 +140,7 @@ CommandAnswer primary_monitor(const Call&) {
 }
 
 // Event names reach scripts and logs: the same characters as window labels.
-CommandAnswer listen(const Call& call) {
+Answer listen(const Call& call) {
   const auto& event = call.arguments.get<std::string>("event");
   if (!valid_window_label(event)) {
     return invalid_argument(call, "event", "event names hold only letters, digits, '-', '/', ':' and '_'");
@@ -143,12 +150,12 @@ CommandAnswer listen(const Call& call) {
   return json_answer(handler);
 }
 
-CommandAnswer unlisten(const Call& call) {
+Answer unlisten(const Call& call) {
   call.caller.bridge().remove_listener(call.arguments.get<std::uint32_t>("eventId"));
   return null_answer();
 }
 
-CommandAnswer open_url(const Call& call) {
+Answer open_url(const Call& call) {
   const QUrl url(QString::fromStdString(call.arguments.get<std::string>("url")), QUrl::StrictMode);
   const std::string normalized = url.toString(QUrl::FullyEncoded).toStdString();
   if (!url.isValid() || !opener_url_allowed(normalized)) {
@@ -188,14 +195,22 @@ const std::vector<FrameworkCommand>& framework_commands() {
 
 }  // namespace
 
-CommandAnswer run_framework_command(QtShell& shell, ShellWindow& caller, std::string_view command,
-                                    nlohmann::json arguments) {
+void run_framework_command(QtShell& shell, ShellWindow& caller, std::string_view command, nlohmann::json arguments,
+                           const CommandReply& reply) {
   const auto& commands = framework_commands();
   const auto found = std::ranges::find(commands, command, &FrameworkCommand::name);
-  if (found == commands.end()) return text_failure("command `" + std::string(command) + "` not found");
-  const auto resolved = resolve_arguments(command, found->arguments, std::move(arguments));
-  if (!resolved) return text_failure(resolved.error());
-  return found->handler(Call{shell, caller, command, *resolved});
+  const Answer answer = [&]() -> Answer {
+    if (found == commands.end()) return text_failure("command `" + std::string(command) + "` not found");
+    const auto resolved = resolve_arguments(command, found->arguments, std::move(arguments));
+    if (!resolved) return text_failure(resolved.error());
+    return found->handler(Call{shell, caller, command, *resolved, reply});
+  }();
+  if (!answer) return;
+  if (*answer) {
+    reply.resolve(**answer);
+  } else {
+    reply.reject(answer->error());
+  }
 }
 
 }  // namespace brenvoly

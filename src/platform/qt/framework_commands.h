@@ -6,16 +6,17 @@
 #include <nlohmann/json_fwd.hpp>
 #include <string_view>
 
-#include "commands/command_answer.h"
+#include "commands/command_call.h"
 
 namespace brenvoly {
 
 class QtShell;
 class ShellWindow;
 
-// Answers the call on the main thread; a command the shell does not implement is not found.
-// The argument values are taken over, not copied.
-CommandAnswer run_framework_command(QtShell& shell, ShellWindow& caller, std::string_view command,
-                                    nlohmann::json arguments);
+// Runs on the main thread and answers through `reply`, at once or, for a window's close, once
+// the window has gone; a command the shell does not implement is not found. The argument
+// values are taken over, not copied.
+void run_framework_command(QtShell& shell, ShellWindow& caller, std::string_view command, nlohmann::json arguments,
+                           const CommandReply& reply);
 
 }  // namespace brenvoly

@@ -151,12 +151,7 @@ void QtShell::run_call(ShellWindow& window, int call_id, std::string command, st
     return;
   }
   if (is_framework_command(command)) {
-    const auto answer = run_framework_command(*this, window, command, std::move(*arguments));
-    if (answer) {
-      reply.resolve(*answer);
-    } else {
-      reply.reject(answer.error());
-    }
+    run_framework_command(*this, window, command, std::move(*arguments), reply);
     return;
   }
   const CommandReply unanswered = reply;

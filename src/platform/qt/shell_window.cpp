@@ -2,12 +2,14 @@
 
 #include <QCloseEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWebChannel>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 #include <cmath>
+#include <utility>
 
 #include "platform/qt/command_bridge.h"
 #include "platform/qt/qt_shell.h"
@@ -51,7 +53,8 @@ ShellWindow::ShellWindow(QtShell& shell, std::uint64_t serial, const WindowOptio
       resizable_(options.resizable),
       view_(new QWebEngineView(this)),
       page_(new ShellPage(&profile, view_)),
-      bridge_(new CommandBridge(*this, shell)) {
+      bridge_(new CommandBridge(*this, shell)),
+      close_grace_(new QTimer(this)) {
   setAttribute(Qt::WA_DeleteOnClose);
   setAttribute(Qt::WA_ShowWithoutActivating, !options.focus);
   setWindowTitle(QString::fromStdString(options.title));
@@ -63,6 +66,10 @@ ShellWindow::ShellWindow(QtShell& shell, std::uint64_t serial, const WindowOptio
   }
   set_inner_size(options.width, options.height);
   if (options.center) center_on_screen();
+
+  close_grace_->setSingleShot(true);
+  close_grace_->setInterval(close_grace_time);
+  connect(close_grace_, &QTimer::timeout, this, &ShellWindow::finish_closing);
 
   auto* channel = new QWebChannel(page_);
   channel->registerObject(QStringLiteral("bridge"), bridge_);
@@ -85,6 +92,8 @@ ShellWindow::~ShellWindow() {
   // The page goes before the bridge it calls into.
   delete view_;
   delete bridge_;
+  // The label is free now: whoever waited for the close may reuse it.
+  answer_close_requests();
 }
 
 bool ShellWindow::shows_app_content() const { return is_app_url(page_->url()); }
@@ -127,12 +136,48 @@ QSize ShellWindow::physical_inner_size() const {
   return {static_cast<int>(std::lround(width() * ratio)), static_cast<int>(std::lround(height() * ratio))};
 }
 
-void ShellWindow::closeEvent(QCloseEvent* event) {
-  if (shell_.close_requested(*this)) {
-    event->accept();
-  } else {
-    event->ignore();
+void ShellWindow::request_close(CloseOrigin origin, std::optional<CommandReply> answer) {
+  if (answer) close_answers_.push_back(std::move(*answer));
+  switch (closing_) {
+    case Closing::closing:
+      return;
+    case Closing::waiting_for_page:
+      if (origin == CloseOrigin::own_page) finish_closing();
+      return;
+    case Closing::no:
+      break;
   }
+  if (!shell_.close_requested(*this)) {
+    answer_close_requests();
+    return;
+  }
+  if (origin == CloseOrigin::outside && bridge_->listens_for(close_requested_event)) {
+    closing_ = Closing::waiting_for_page;
+    close_grace_->start();
+    bridge_->deliver_event(close_requested_event, "null");
+    return;
+  }
+  finish_closing();
+}
+
+void ShellWindow::finish_closing() {
+  closing_ = Closing::closing;
+  close_grace_->stop();
+  close();
+}
+
+void ShellWindow::answer_close_requests() {
+  for (const CommandReply& answer : std::exchange(close_answers_, {})) answer.resolve("null");
+}
+
+// The window manager's close, and the close that finishes a request.
+void ShellWindow::closeEvent(QCloseEvent* event) {
+  if (closing_ == Closing::closing) {
+    event->accept();
+    return;
+  }
+  event->ignore();
+  request_close(CloseOrigin::outside);
 }
 
 }  // namespace brenvoly

@@ -4,11 +4,17 @@
 
 #include <QSize>
 #include <QWidget>
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "commands/command_call.h"
 #include "platform/qt/window_options.h"
 
+class QTimer;
 class QWebEngineProfile;
 class QWebEngineView;
 
@@ -17,6 +23,16 @@ namespace brenvoly {
 class CommandBridge;
 class QtShell;
 class ShellPage;
+
+// Sent to a page that listens for it when its window is asked to close from outside; the page
+// finishes its clean-up and then closes its own window.
+inline constexpr std::string_view close_requested_event = "window-close-requested";
+// How long the window waits for such a page: a hung or crashed one never keeps it open.
+inline constexpr std::chrono::milliseconds close_grace_time{2500};
+
+// Who asks a window to close: its own page (done with its clean-up), or anyone else (another
+// window's page, the window manager).
+enum class CloseOrigin { own_page, outside };
 
 class ShellWindow final : public QWidget {
   Q_OBJECT
@@ -46,10 +62,20 @@ class ShellWindow final : public QWidget {
   // In physical pixels, as the page's framework API reports them.
   QSize physical_inner_size() const;
 
+  // Closes the window unless the window-event listener keeps it open. A request from outside
+  // first gives a page that listens for it up to the grace time to close its window itself;
+  // further requests meanwhile only wait. `answer` resolves once the window has gone or stays.
+  void request_close(CloseOrigin origin, std::optional<CommandReply> answer = std::nullopt);
+
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  enum class Closing { no, waiting_for_page, closing };
+
+  void finish_closing();
+  void answer_close_requests();
+
   QtShell& shell_;
   const std::uint64_t serial_;
   const std::string label_;
@@ -58,6 +84,9 @@ class ShellWindow final : public QWidget {
   ShellPage* page_;
   CommandBridge* bridge_;
   std::uint64_t page_generation_ = 0;
+  QTimer* close_grace_;
+  Closing closing_ = Closing::no;
+  std::vector<CommandReply> close_answers_;
 };
 
 }  // namespace brenvoly

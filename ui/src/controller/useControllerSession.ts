@@ -2,6 +2,7 @@
 // answer, connect, and close. The window draws what this hook holds.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { invoke, reportDiagnostic } from "../core/bridge";
+import { onCloseRequested } from "../core/closeRequests";
 import { secondsUntil, parseExpiry } from "../core/countdown";
 import { failureMessage } from "../core/failures";
 import { closeControllerSessionWindow } from "../core/windowManager";
@@ -169,13 +170,17 @@ export function useControllerSession(payload: ControllerSessionPayload | null) {
     if (deadline && secondsUntil(deadline.deadlineMs, Date.now()) === 0) void close(true, "request_timeout");
   }, [status, countdownSeconds, expiresAt, close]);
 
-  // A window that goes away stops its transport; the peer learns of it from the relay.
+  // A window that goes away stops its transport; the peer learns of it from the relay. The
+  // transport stops only once, whichever way the window goes.
   useEffect(() => {
-    const teardown = () => void transportRef.current?.stop("controller_window_closed", false);
-    window.addEventListener("pagehide", teardown);
+    const teardown = () => transportRef.current?.stop("controller_window_closed", false);
+    const onPageHide = () => void teardown();
+    const stopHearingClose = onCloseRequested(teardown);
+    window.addEventListener("pagehide", onPageHide);
     return () => {
-      window.removeEventListener("pagehide", teardown);
-      teardown();
+      window.removeEventListener("pagehide", onPageHide);
+      stopHearingClose();
+      void teardown();
     };
   }, []);
 

@@ -1,7 +1,8 @@
 // Opens, reuses, places and closes the four windows the front end creates, hands each its
 // start payload, and hides and shows the main window. An operation's promise rejects when a
 // window operation fails before the new window is asked for; what goes wrong after that is
-// reported here and never reaches the opener.
+// reported here and never reaches the opener. A close settles once the window has gone (after
+// its page's clean-up), except for a page closing its own window: nothing after that runs.
 import { reportDiagnostic } from "./bridge";
 import { primaryArea, windowCommands, type WindowOptions } from "./windowCommands";
 import { windowLabels } from "./windowLabels";
@@ -37,8 +38,6 @@ const POPUP_OPTIONS = {
   visible: false,
 } as const;
 
-const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
-
 async function findWindow(label: string): Promise<WindowHandle | null> {
   return (await windowCommands.allLabels()).includes(label) ? { label } : null;
 }
@@ -52,11 +51,8 @@ async function revealExistingWindow(label: string): Promise<WindowHandle | null>
 }
 
 async function closeWindow(label: PayloadWindow): Promise<void> {
-  try {
-    if (await findWindow(label)) await windowCommands.close(label);
-  } finally {
-    removeWindowPayload(label);
-  }
+  removeWindowPayload(label);
+  if (await findWindow(label)) await windowCommands.close(label);
 }
 
 // Asks for the window and returns at once; the steps after creation run on their own and
@@ -127,9 +123,13 @@ export async function openControllerSessionWindow(payload: ControllerSessionPayl
   );
 }
 
+// Usually called by the controller's own page, so the main window is shown first.
 export async function closeControllerSessionWindow(): Promise<void> {
-  await closeWindow(windowLabels.controllerSession);
-  await showMainWindow();
+  try {
+    await showMainWindow();
+  } finally {
+    await closeWindow(windowLabels.controllerSession);
+  }
 }
 
 export async function openHostRequestOverlay(payload: HostRequestPayload): Promise<WindowHandle> {
@@ -171,13 +171,11 @@ export function closeHostRequestOverlay(): Promise<void> {
   return closeWindow(windowLabels.hostRequestOverlay);
 }
 
-// The indicator is never reused: an old one is closed first.
+// The indicator is never reused: an old one is closed first, and has ended its session when the
+// close settles.
 export async function openHostSessionIndicator(payload: HostSessionPayload): Promise<WindowHandle> {
   const label = windowLabels.hostSessionIndicator;
-  if (await findWindow(label)) {
-    await windowCommands.close(label);
-    await sleep(150);
-  }
+  if (await findWindow(label)) await windowCommands.close(label);
   writeWindowPayload(label, payload);
   return createWindow(
     { label, title: "Brenvoly Remote Connected", ...indicatorSizes.bar, ...POPUP_OPTIONS, focus: false },

@@ -21,9 +21,10 @@ export function HostEndConfirmation() {
       setBusy(false);
       return;
     }
-    // The session has ended: a window that fails to close does not make that a failure.
-    await closeHostEndConfirmation().catch(() => undefined);
+    // The session has ended: a window that fails to close does not make that a failure. This
+    // window closes last, since nothing runs here after that.
     await closeHostSessionIndicator().catch(() => undefined);
+    await closeHostEndConfirmation().catch(() => undefined);
   };
 
   return (

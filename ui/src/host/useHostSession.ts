@@ -1,6 +1,7 @@
 // The host's side of one session, run by the indicator window.
 import { useEffect, useRef, useState } from "react";
 import { invoke, reportDiagnostic } from "../core/bridge";
+import { onCloseRequested } from "../core/closeRequests";
 import { windowLabels } from "../core/windowLabels";
 import { readWindowPayload, type HostSessionPayload } from "../core/windowPayloads";
 import type { TransportDiagnostics } from "../session/phases";
@@ -34,25 +35,38 @@ export function useHostSession(payload: HostSessionPayload | null): HostSession 
   const [route, setRoute] = useState<string | null>(null);
   const [phase, setPhase] = useState<HostSession["phase"]>(null);
   const [transport, setTransport] = useState<SessionTransport | null>(null);
-  const endRef = useRef<() => void>(() => undefined);
+  const endRef = useRef<() => Promise<void>>(async () => undefined);
 
   useEffect(() => {
     if (!sessionId) return;
     let tornDown = false;
+    let ended: Promise<void> = Promise.resolve();
+    let starting: Promise<void> = Promise.resolve();
     let running: SessionTransport | null = null;
     let routeTimer: ReturnType<typeof setInterval> | null = null;
 
-    const end = () => {
-      if (tornDown) return;
+    // Runs once, whichever comes first: the window's end, its close, its page going, unmounting.
+    const end = (): Promise<void> => {
+      if (tornDown) return ended;
       tornDown = true;
       if (routeTimer !== null) clearInterval(routeTimer);
       // The service is told at once, so the controller learns of the end without waiting.
       const owned = stillOwnsSession(sessionId);
-      if (owned) invoke("remote_session_disconnect", { sessionId, endReason: "host_disconnect" }).catch(() => undefined);
+      const disconnected = owned
+        ? invoke("remote_session_disconnect", { sessionId, endReason: "host_disconnect" }).catch(() => undefined)
+        : undefined;
       reportDiagnostic("host_indicator_session_ended", sessionId, { owned });
-      void running?.stop("host_indicator_closed", false);
+      // Before its transport exists, the start stops the signalling it began.
+      const stopped = running ? running.stop("host_indicator_closed", false) : starting;
+      ended = Promise.all([disconnected, stopped]).then(
+        () => undefined,
+        () => undefined,
+      );
+      return ended;
     };
     endRef.current = end;
+    const stopHearingClose = onCloseRequested(end);
+    const onPageHide = () => void end();
 
     const start = async () => {
       const { session, monitorId } = await startSignaling(sessionId, "host");
@@ -79,17 +93,18 @@ export function useHostSession(payload: HostSessionPayload | null): HostSession 
           .catch(() => undefined);
       }, ROUTE_POLL_MS);
     };
-    start().catch((failure) => {
+    starting = start().catch((failure) => {
       reportDiagnostic("host_session_start_failed", sessionId, { error: failureDiagnosticText(failure) });
       if (!tornDown) setStatusText("Connection failed");
     });
 
-    window.addEventListener("pagehide", end);
+    window.addEventListener("pagehide", onPageHide);
     return () => {
-      window.removeEventListener("pagehide", end);
-      end();
+      window.removeEventListener("pagehide", onPageHide);
+      stopHearingClose();
+      void end();
     };
   }, [sessionId]);
 
-  return { statusText, routeText: routeText(route), transport, phase, end: () => endRef.current() };
+  return { statusText, routeText: routeText(route), transport, phase, end: () => void endRef.current() };
 }
