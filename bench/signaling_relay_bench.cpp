@@ -15,6 +15,7 @@
 
 #include "platform/memory/recording_app.h"
 #include "signaling_e2e/stand_in_world.h"
+#include "support/awaited_command.h"
 #include "support/scoped_env.h"
 
 namespace brenvoly {

@@ -10,11 +10,11 @@
 #include <string>
 #include <thread>
 
-#include "support/fake_service.h"
 #include "api/app_error.h"
 #include "auth/auth_state.h"
-#include "commands/answer_recorder.h"
 #include "platform/memory/recording_app.h"
+#include "support/awaited_command.h"
+#include "support/fake_service.h"
 #include "support/scoped_env.h"
 
 namespace brenvoly {
@@ -24,11 +24,7 @@ class AccountFixture : public ::testing::Test {
   AccountFixture() { env.set("COMPUTERNAME", "Desk"); }
 
   Answer call(std::string name, nlohmann::json arguments = nlohmann::json::object()) {
-    AnswerRecorder recorder;
-    EXPECT_TRUE(dispatch_command(app, recorder.call(std::move(name), std::move(arguments))));
-    auto answer = recorder.wait_for_answer(std::chrono::seconds(30));
-    if (!answer) throw std::runtime_error("the command was not answered");
-    return *answer;
+    return awaited_answer(app, std::move(name), std::move(arguments));
   }
 
   Answer login(std::string email = "ada@example.test", std::string password = "pw") {

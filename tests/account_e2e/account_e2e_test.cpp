@@ -4,27 +4,17 @@
 #include <nlohmann/json.hpp>
 
 #include "account_e2e/devservice_process.h"
-#include "api/service_endpoint.h"
-#include "commands/answer_recorder.h"
 #include "platform/memory/memory_credential_store.h"
 #include "platform/memory/recording_app.h"
+#include "support/awaited_command.h"
 #include "support/proxy_environment.h"
 #include "support/scoped_env.h"
+#include "support/scoped_service_endpoint.h"
 
 namespace brenvoly {
 namespace {
 
 using nlohmann::json;
-using Outcome = CommandReply::Outcome;
-
-json call(AppHandle& app, std::string name, json arguments = json::object()) {
-  AnswerRecorder recorder;
-  EXPECT_TRUE(dispatch_command(app, recorder.call(std::move(name), std::move(arguments))));
-  const auto answer = recorder.wait_for_answer(std::chrono::seconds(60));
-  if (!answer) throw std::runtime_error("the command was not answered");
-  EXPECT_EQ(answer->outcome, Outcome::resolved) << answer->json;
-  return json::parse(answer->json);
-}
 
 TEST(AccountAgainstTheStandIn, SignUpSignInRestartAndRestore) {
   const auto entry = DevserviceProcess::entry_point();
@@ -34,17 +24,16 @@ TEST(AccountAgainstTheStandIn, SignUpSignInRestartAndRestore) {
   ScopedEnv env;
   env.set("COMPUTERNAME", "E2E Desk");
   DevserviceProcess service(*entry);
-  HttpClientOptions options;
-  options.extra_trust_pem = service.authority_pem();
-  override_service_endpoint(ServiceEndpoint{service.api_base_url(), options});
+  ScopedServiceEndpoint endpoint(service.endpoint());
 
   // The credentials outlive the first process, as the keyring does.
   MemoryCredentialStore keyring;
   {
     RecordingApp first;
-    call(first, "auth_signup",
-         {{"firstName", " Ada "}, {"lastName", "Byron"}, {"email", " Ada@Example.TEST "}, {"password", "Pässword-123!"}});
-    const json signed_in = call(first, "auth_login", {{"email", "ada@example.test"}, {"password", "Pässword-123!"}});
+    call_resolved(first, "auth_signup",
+                  {{"firstName", " Ada "}, {"lastName", "Byron"}, {"email", " Ada@Example.TEST "}, {"password", "Pässword-123!"}});
+    const json signed_in =
+        call_resolved(first, "auth_login", {{"email", "ada@example.test"}, {"password", "Pässword-123!"}});
     EXPECT_EQ(signed_in["authenticated"], true);
     EXPECT_EQ(signed_in["email"], "ada@example.test");
     EXPECT_EQ(signed_in["device"]["hostname"], "E2E Desk");
@@ -59,19 +48,18 @@ TEST(AccountAgainstTheStandIn, SignUpSignInRestartAndRestore) {
   for (const char* key : {"refresh-token", "account-email", "device-id", "registration-secret", "device-fingerprint"}) {
     restarted.memory_credentials().put(key, *keyring.stored(key));
   }
-  const json restored = call(restarted, "auth_restore");
+  const json restored = call_resolved(restarted, "auth_restore");
   EXPECT_EQ(restored["authenticated"], true);
   EXPECT_EQ(restored["email"], "ada@example.test");
   EXPECT_EQ(restored["device"]["deviceId"], *keyring.stored("device-id"));
   EXPECT_NE(restarted.memory_credentials().stored("refresh-token"), keyring.stored("refresh-token"));
 
-  EXPECT_EQ(call(restarted, "auth_logout")["authenticated"], false);
+  EXPECT_EQ(call_resolved(restarted, "auth_logout")["authenticated"], false);
   // Strict mode answers 400 to a request that breaks a wire rule.
-  const json log = service.admin("GET", "/requests");
+  const json log = service.request_log();
   ASSERT_TRUE(log.is_array());
   EXPECT_GE(log.size(), 5u);
   for (const auto& request : log) EXPECT_LT(request.at("status").get<int>(), 400) << request.dump();
-  override_service_endpoint(std::nullopt);
 }
 
 TEST(AccountAgainstTheStandIn, SignInsBeyondTheAccountsLimitGetTheServicesMessage) {
@@ -80,20 +68,13 @@ TEST(AccountAgainstTheStandIn, SignInsBeyondTheAccountsLimitGetTheServicesMessag
   ScopedUserFolders folders;
   ScopedProxyEnvironment proxies;
   DevserviceProcess service(*entry, {"--sign-in-attempts", "2"});
-  HttpClientOptions options;
-  options.extra_trust_pem = service.authority_pem();
-  override_service_endpoint(ServiceEndpoint{service.api_base_url(), options});
+  ScopedServiceEndpoint endpoint(service.endpoint());
   RecordingApp app;
-  call(app, "auth_signup",
-       {{"firstName", "Ada"}, {"lastName", "Byron"}, {"email", "ada@example.test"}, {"password", "Pässword-123!"}});
+  call_resolved(app, "auth_signup",
+                {{"firstName", "Ada"}, {"lastName", "Byron"}, {"email", "ada@example.test"}, {"password", "Pässword-123!"}});
 
   const auto sign_in = [&](const std::string& password) {
-    AnswerRecorder recorder;
-    EXPECT_TRUE(dispatch_command(app, recorder.call("auth_login", {{"email", "ada@example.test"}, {"password", password}})));
-    const auto answer = recorder.wait_for_answer(std::chrono::seconds(60));
-    EXPECT_TRUE(answer.has_value());
-    EXPECT_EQ(answer->outcome, Outcome::rejected);
-    return json::parse(answer->json);
+    return call_rejected(app, "auth_login", {{"email", "ada@example.test"}, {"password", password}});
   };
   const json wrong = {{"kind", "login"}, {"message", "The email or password is incorrect."}};
   EXPECT_EQ(sign_in("Wrong-123!"), wrong);
@@ -102,7 +83,6 @@ TEST(AccountAgainstTheStandIn, SignInsBeyondTheAccountsLimitGetTheServicesMessag
   EXPECT_EQ(sign_in("Pässword-123!"),
             json({{"kind", "login"},
                   {"message", "Too many sign-in attempts for this account. Wait a minute and try again."}}));
-  override_service_endpoint(std::nullopt);
 }
 
 }  // namespace

@@ -83,12 +83,17 @@ void DevserviceProcess::stop() {
   pid_ = -1;
 }
 
-std::string DevserviceProcess::api_base_url() const {
-  return "https://127.0.0.1:" + std::to_string(port_) + "/api/v1";
+ServiceEndpoint DevserviceProcess::endpoint() const {
+  std::ifstream authority(ca_file_);
+  std::stringstream pem;
+  pem << authority.rdbuf();
+  HttpClientOptions options;
+  options.extra_trust_pem = pem.str();
+  return ServiceEndpoint{"https://127.0.0.1:" + std::to_string(port_) + "/api/v1", options};
 }
 
-nlohmann::json DevserviceProcess::admin(std::string_view method, std::string_view path,
-                                        const nlohmann::json& body) const {
+DevserviceProcess::AdminAnswer DevserviceProcess::admin(std::string_view method, std::string_view path,
+                                                        const nlohmann::json& body) const {
   boost::asio::io_context io;
   boost::asio::ip::tcp::socket socket(io);
   socket.connect({boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(admin_port_)});
@@ -100,17 +105,13 @@ nlohmann::json DevserviceProcess::admin(std::string_view method, std::string_vie
   std::string answer;
   boost::system::error_code ended;
   boost::asio::read(socket, boost::asio::dynamic_buffer(answer), ended);
+  // "HTTP/1.1 204 No Content\r\n..."
   const auto head_end = answer.find("\r\n\r\n");
-  if (head_end == std::string::npos) throw std::runtime_error("the admin port did not answer");
+  if (head_end == std::string::npos || head_end < 12) throw std::runtime_error("the admin port did not answer");
   const std::string answer_body = answer.substr(head_end + 4);
-  return answer_body.empty() ? nlohmann::json() : nlohmann::json::parse(answer_body);
+  return {std::stoi(answer.substr(9, 3)), answer_body.empty() ? nlohmann::json() : nlohmann::json::parse(answer_body)};
 }
 
-std::string DevserviceProcess::authority_pem() const {
-  std::ifstream in(ca_file_);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+nlohmann::json DevserviceProcess::request_log() const { return admin("GET", "/requests").body; }
 
 }  // namespace brenvoly

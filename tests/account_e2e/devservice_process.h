@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "api/service_endpoint.h"
 #include "support/scoped_env.h"
 
 namespace brenvoly {
@@ -26,13 +27,17 @@ class DevserviceProcess {
   DevserviceProcess& operator=(const DevserviceProcess&) = delete;
   ~DevserviceProcess();
 
-  std::string api_base_url() const;
-  std::string authority_pem() const;
-  unsigned admin_port() const { return admin_port_; }
+  // Its API with its own authority trusted, for a ScopedServiceEndpoint.
+  ServiceEndpoint endpoint() const;
 
-  // One call of the admin port; the answer's body as JSON (null when it has none).
-  nlohmann::json admin(std::string_view method, std::string_view path,
-                       const nlohmann::json& body = nlohmann::json()) const;
+  struct AdminAnswer {
+    int status;
+    nlohmann::json body;  // null when the answer has none
+  };
+  // One call of the admin port.
+  AdminAnswer admin(std::string_view method, std::string_view path, const nlohmann::json& body = nlohmann::json()) const;
+  // The requests the service saw, with the statuses it answered.
+  nlohmann::json request_log() const;
 
  private:
   void stop();

@@ -9,42 +9,22 @@
 #include <string>
 
 #include "account_e2e/devservice_process.h"
-#include "api/service_endpoint.h"
-#include "commands/answer_recorder.h"
 #include "platform/memory/recording_app.h"
+#include "support/awaited_command.h"
 #include "support/proxy_environment.h"
 #include "support/scoped_env.h"
+#include "support/scoped_service_endpoint.h"
 
 namespace brenvoly {
 namespace {
 
 using nlohmann::json;
-using Outcome = CommandReply::Outcome;
-
-Answer answer_of(AppHandle& app, const std::string& name, json arguments) {
-  AnswerRecorder recorder;
-  EXPECT_TRUE(dispatch_command(app, recorder.call(name, std::move(arguments))));
-  const auto answer = recorder.wait_for_answer(std::chrono::seconds(60));
-  if (!answer) throw std::runtime_error(name + " was not answered");
-  return *answer;
-}
-
-json call(AppHandle& app, const std::string& name, json arguments = json::object()) {
-  const Answer answer = answer_of(app, name, std::move(arguments));
-  EXPECT_EQ(answer.outcome, Outcome::resolved) << name << ": " << answer.json;
-  return json::parse(answer.json);
-}
-
-json refusal(AppHandle& app, const std::string& name, json arguments) {
-  const Answer answer = answer_of(app, name, std::move(arguments));
-  EXPECT_EQ(answer.outcome, Outcome::rejected) << name << ": " << answer.json;
-  return json::parse(answer.json);
-}
 
 void sign_up_and_in(RecordingApp& app, const std::string& first_name, const std::string& email) {
   const std::string password = "Str0ng-Passw0rd!";
-  call(app, "auth_signup", {{"firstName", first_name}, {"lastName", "Tester"}, {"email", email}, {"password", password}});
-  ASSERT_EQ(call(app, "auth_login", {{"email", email}, {"password", password}})["authenticated"], true);
+  call_resolved(app, "auth_signup",
+                {{"firstName", first_name}, {"lastName", "Tester"}, {"email", email}, {"password", password}});
+  ASSERT_EQ(call_resolved(app, "auth_login", {{"email", email}, {"password", password}})["authenticated"], true);
 }
 
 json create_request(const std::string& host_id, const std::string& passcode) {
@@ -68,9 +48,7 @@ TEST(RemoteAccessAgainstTheStandIn, CodeRequestApprovalSessionsAndLockOut) {
   ScopedEnv env;
   env.set("COMPUTERNAME", "E2E Desk");
   DevserviceProcess service(*entry);
-  HttpClientOptions options;
-  options.extra_trust_pem = service.authority_pem();
-  override_service_endpoint(ServiceEndpoint{service.api_base_url(), options});
+  ScopedServiceEndpoint endpoint(service.endpoint());
 
   RecordingApp host;
   RecordingApp controller;
@@ -79,73 +57,74 @@ TEST(RemoteAccessAgainstTheStandIn, CodeRequestApprovalSessionsAndLockOut) {
   const std::string host_id = *host.memory_credentials().stored("device-id");
 
   // The host: its heartbeat, its device list and a first access code.
-  EXPECT_EQ(call(host, "remote_heartbeat")["public_device_id"], host_id);
-  const json devices = call(host, "remote_devices");
+  EXPECT_EQ(call_resolved(host, "remote_heartbeat")["public_device_id"], host_id);
+  const json devices = call_resolved(host, "remote_devices");
   ASSERT_EQ(devices["items"].size(), 1u);
   EXPECT_EQ(devices["items"][0]["public_device_id"], host_id);
-  const std::string code = call(host, "remote_passcode_generate", {{"refresh", false}})["passcode"];
-  const json status = call(host, "remote_passcode_status");
+  const std::string code = call_resolved(host, "remote_passcode_generate", {{"refresh", false}})["passcode"];
+  const json status = call_resolved(host, "remote_passcode_status");
   EXPECT_EQ(status["active"], true);
   EXPECT_EQ(status["passcode"], code);
 
   // The controller finds the host and asks, typing the code in lower case with a dash.
-  const json lookup = call(controller, "remote_lookup", {{"publicDeviceId", host_id}});
+  const json lookup = call_resolved(controller, "remote_lookup", {{"publicDeviceId", host_id}});
   EXPECT_EQ(lookup["may_request_connection"], true);
   EXPECT_EQ(lookup["account_name"], "Hosting Tester");
-  const json request = call(controller, "remote_request_create", create_request(host_id, typed_form(code)));
+  const json request = call_resolved(controller, "remote_request_create", create_request(host_id, typed_form(code)));
   EXPECT_EQ(request["status"], "pending");
   const std::string request_id = request["request_id"];
 
   // The host sees it and approves with the screen only.
-  const json incoming = call(host, "remote_requests", {{"incoming", true}});
+  const json incoming = call_resolved(host, "remote_requests", {{"incoming", true}});
   ASSERT_EQ(incoming.size(), 1u);
   EXPECT_EQ(incoming[0]["request_id"], request_id);
-  const json approval = call(host, "remote_request_approve",
-                             {{"requestId", request_id},
-                              {"grantedPermissions", {"screen_view"}},
-                              {"assessmentMode", nullptr},
-                              {"studentConsent", false}});
+  const json approval = call_resolved(host, "remote_request_approve",
+                                      {{"requestId", request_id},
+                                       {"grantedPermissions", {"screen_view"}},
+                                       {"assessmentMode", nullptr},
+                                       {"studentConsent", false}});
   const std::string session_id = approval["session_id"];
   EXPECT_EQ(approval["may_request_signaling_ticket"], true);
-  const json outgoing = call(controller, "remote_requests", {{"incoming", false}});
+  const json outgoing = call_resolved(controller, "remote_requests", {{"incoming", false}});
   EXPECT_EQ(outgoing[0]["status"], "approved");
   EXPECT_EQ(outgoing[0]["session_id"], session_id);
   for (RecordingApp* side : {&host, &controller}) {
-    const json sessions = call(*side, "remote_sessions");
+    const json sessions = call_resolved(*side, "remote_sessions");
     ASSERT_EQ(sessions.size(), 1u);
     EXPECT_EQ(sessions[0]["session_id"], session_id);
     EXPECT_EQ(sessions[0]["granted_permissions"], json({"screen_view"}));
   }
 
   // The controller ends it.
-  const json ended = call(controller, "remote_session_disconnect",
-                          {{"sessionId", session_id}, {"endReason", "controller_disconnect"}});
+  const json ended = call_resolved(controller, "remote_session_disconnect",
+                                   {{"sessionId", session_id}, {"endReason", "controller_disconnect"}});
   EXPECT_EQ(ended["status"], "ended");
   EXPECT_EQ(ended["end_reason"], "controller_disconnect");
 
   // A second request: withdrawn once, then approved and revoked with everything else.
-  const std::string withdrawn = call(controller, "remote_request_create", create_request(host_id, code))["request_id"];
-  EXPECT_EQ(call(controller, "remote_request_action", {{"requestId", withdrawn}, {"action", "cancel"}})["status"],
-            "cancelled");
-  const std::string again = call(controller, "remote_request_create", create_request(host_id, code))["request_id"];
-  call(host, "remote_request_approve",
-       {{"requestId", again}, {"grantedPermissions", {"screen_view", "remote_input"}}, {"studentConsent", false}});
-  EXPECT_EQ(call(host, "remote_sessions_revoke_all"), json({{"revoked", 1}}));
-  for (const json& session : call(controller, "remote_sessions")) EXPECT_EQ(session["status"], "ended");
+  const std::string withdrawn =
+      call_resolved(controller, "remote_request_create", create_request(host_id, code))["request_id"];
+  EXPECT_EQ(
+      call_resolved(controller, "remote_request_action", {{"requestId", withdrawn}, {"action", "cancel"}})["status"],
+      "cancelled");
+  const std::string again = call_resolved(controller, "remote_request_create", create_request(host_id, code))["request_id"];
+  call_resolved(host, "remote_request_approve",
+                {{"requestId", again}, {"grantedPermissions", {"screen_view", "remote_input"}}, {"studentConsent", false}});
+  EXPECT_EQ(call_resolved(host, "remote_sessions_revoke_all"), json({{"revoked", 1}}));
+  for (const json& session : call_resolved(controller, "remote_sessions")) EXPECT_EQ(session["status"], "ended");
 
   // Guessing: five wrong codes lock the host's code, the right one is refused while it lasts,
   // and the host's front end learns until when.
   for (int attempt = 0; attempt < 5; ++attempt) {
-    EXPECT_EQ(refusal(controller, "remote_request_create", create_request(host_id, "WRONG-0" + std::to_string(attempt))),
-              json({{"kind", "remote_unavailable"}}));
+    const json guess = create_request(host_id, "WRONG-0" + std::to_string(attempt));
+    EXPECT_EQ(call_rejected(controller, "remote_request_create", guess), json({{"kind", "remote_unavailable"}}));
   }
-  EXPECT_EQ(refusal(controller, "remote_request_create", create_request(host_id, code)),
+  EXPECT_EQ(call_rejected(controller, "remote_request_create", create_request(host_id, code)),
             json({{"kind", "remote_unavailable"}}));
-  EXPECT_TRUE(call(host, "remote_passcode_status")["locked_until"].is_string());
+  EXPECT_TRUE(call_resolved(host, "remote_passcode_status")["locked_until"].is_string());
 
   // Every request kept the wire rules that strict mode enforces.
-  for (const auto& logged : service.admin("GET", "/requests")) EXPECT_LT(logged.at("status").get<int>(), 400) << logged.dump();
-  override_service_endpoint(std::nullopt);
+  for (const auto& logged : service.request_log()) EXPECT_LT(logged.at("status").get<int>(), 400) << logged.dump();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "commands/answer_recorder.h"
 #include "desktop/desktop_state.h"
 #include "platform/memory/recording_app.h"
+#include "support/awaited_command.h"
 
 namespace brenvoly {
 namespace {
@@ -25,11 +26,7 @@ class CaptureCommandsTest : public ::testing::Test {
   }
 
   Answer call_async(std::string name, json arguments = json::object()) {
-    AnswerRecorder recorder;
-    EXPECT_TRUE(dispatch_command(app, recorder.call(std::move(name), std::move(arguments))));
-    auto answer = recorder.wait_for_answer();
-    if (!answer) throw std::logic_error("no answer");
-    return *answer;
+    return awaited_answer(app, std::move(name), std::move(arguments));
   }
 
   RecordingApp app;

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/nested_json.h"
+
 namespace brenvoly {
 namespace {
 
@@ -166,16 +168,6 @@ TEST(Arguments, TheFirstFailureInDeclaredOrderIsReported) {
 }
 
 // ---- depth and ownership ----
-
-json nested_arrays(std::size_t levels) {
-  json value = json::array();
-  for (std::size_t level = 1; level < levels; ++level) {
-    json outer = json::array();
-    outer.push_back(std::move(value));
-    value = std::move(outer);
-  }
-  return value;
-}
 
 json arguments_with(std::string_view key, json value) {
   json arguments = json::object();

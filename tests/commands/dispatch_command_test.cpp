@@ -8,6 +8,7 @@
 #include "commands/answer_recorder.h"
 #include "platform/memory/recording_app.h"
 #include "settings/remote_settings.h"
+#include "support/nested_json.h"
 #include "support/runtime_diagnostic_records.h"
 #include "support/scoped_env.h"
 
@@ -179,17 +180,6 @@ TEST_F(DispatchTest, AsyncArgumentFailureIsAnsweredOnceFromTheRuntime) {
 }
 
 // ---- argument values nested too deep for the program to copy, walk or write ----
-
-// `levels` arrays, each holding the next, built without recursion.
-json nested_arrays(std::size_t levels) {
-  json value = json::array();
-  for (std::size_t level = 1; level < levels; ++level) {
-    json outer = json::array();
-    outer.push_back(std::move(value));
-    value = std::move(outer);
-  }
-  return value;
-}
 
 json diagnostic_arguments(json details) {
   json arguments = json::object();

@@ -13,6 +13,7 @@
 #include "desktop/desktop_state.h"
 #include "platform/memory/recording_app.h"
 #include "signaling/signaling_testing.h"
+#include "support/awaited_command.h"
 
 namespace brenvoly {
 namespace {
@@ -46,9 +47,7 @@ class LiveSession {
   }
 
   Answer call(std::string name, json arguments) {
-    AnswerRecorder recorder;
-    EXPECT_TRUE(dispatch_command(app, recorder.call(std::move(name), std::move(arguments))));
-    return recorder.wait_for_answer().value();
+    return awaited_answer(app, std::move(name), std::move(arguments));
   }
 
   Answer start_capture() { return call("desktop_capture_start", {{"sessionId", "s-1"}, {"monitorId", monitor_id}}); }

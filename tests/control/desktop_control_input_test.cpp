@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "commands/answer_recorder.h"
 #include "control/input_state.h"
 #include "platform/memory/recording_app.h"
+#include "support/awaited_command.h"
 
 namespace brenvoly {
 namespace {
@@ -18,9 +18,7 @@ using Outcome = CommandReply::Outcome;
 class DesktopControlInputTest : public ::testing::Test {
  protected:
   Answer call(json event) {
-    AnswerRecorder recorder;
-    EXPECT_TRUE(dispatch_command(app, recorder.call("desktop_control_input", {{"sessionId", "s-1"}, {"event", event}})));
-    return recorder.wait_for_answer().value();
+    return awaited_answer(app, "desktop_control_input", {{"sessionId", "s-1"}, {"event", std::move(event)}});
   }
 
   RecordingApp app;

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "auth/auth_state.h"
-#include "commands/answer_recorder.h"
 #include "lib/secret_text.h"
 #include "platform/memory/recording_app.h"
 #include "recovery_service.h"
+#include "support/awaited_command.h"
 
 namespace brenvoly {
 namespace {
@@ -31,11 +31,7 @@ const std::string recovery_answer =
 class RecoveryCommandTest : public ::testing::Test {
  protected:
   Answer call(const std::string& name, json arguments = json::object()) {
-    AnswerRecorder recorder;
-    EXPECT_TRUE(dispatch_command(app, recorder.call(name, std::move(arguments))));
-    auto answer = recorder.wait_for_answer(std::chrono::seconds(60));
-    if (!answer) throw std::runtime_error(name + " was not answered");
-    return *answer;
+    return awaited_answer(app, name, std::move(arguments));
   }
 
   void sign_in_session() {

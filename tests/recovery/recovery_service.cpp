@@ -4,8 +4,6 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "api/service_endpoint.h"
-
 namespace brenvoly {
 namespace {
 
@@ -17,16 +15,13 @@ ScriptedResponse json_answer(unsigned status, std::string body) {
   return {.status = status, .headers = {{"Content-Type", "application/json"}}, .body = std::move(body)};
 }
 
-RecoveryService::RecoveryService() {
+RecoveryService::RecoveryService() : endpoint_(ServiceEndpoint{server_.url("/api/v1"), client_options_trusting(server_)}) {
   server_.answer_with([this](const RecordedRequest& request) {
     std::lock_guard lock(mutex_);
     const auto found = routes_.find(request.target.substr(std::min(api_prefix.size(), request.target.size())));
     return found == routes_.end() ? ScriptedResponse{.status = 599} : found->second;
   });
-  override_service_endpoint(ServiceEndpoint{server_.url("/api/v1"), client_options_trusting(server_)});
 }
-
-RecoveryService::~RecoveryService() { override_service_endpoint(std::nullopt); }
 
 void RecoveryService::on(const std::string& path, ScriptedResponse response) {
   std::lock_guard lock(mutex_);

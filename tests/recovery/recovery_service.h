@@ -14,6 +14,7 @@
 #include "support/fake_https_server.h"
 #include "support/proxy_environment.h"
 #include "support/scoped_env.h"
+#include "support/scoped_service_endpoint.h"
 
 namespace brenvoly {
 
@@ -29,7 +30,6 @@ ScriptedResponse json_answer(unsigned status, std::string body);
 class RecoveryService {
  public:
   RecoveryService();
-  ~RecoveryService();
 
   // Answers requests whose target ends with "/remote/<path>" or "/<path>" (account paths);
   // anything unscripted gets 599 so a stray call shows in the test.
@@ -51,6 +51,7 @@ class RecoveryService {
   FakeHttpsServer server_;
   mutable std::mutex mutex_;
   std::map<std::string, ScriptedResponse> routes_;
+  ScopedServiceEndpoint endpoint_;
 };
 
 }  // namespace brenvoly

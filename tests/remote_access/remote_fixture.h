@@ -15,9 +15,9 @@
 #include "api/app_error.h"
 #include "api/service_endpoint.h"
 #include "auth/auth_state.h"
-#include "commands/answer_recorder.h"
 #include "platform/memory/recording_app.h"
 #include "remote_api/remote_client.h"
+#include "support/awaited_command.h"
 #include "support/fake_service.h"
 #include "support/scoped_env.h"
 
@@ -44,11 +44,7 @@ class RemoteFixture : public ::testing::Test {
   }
 
   Answer call(const std::string& name, nlohmann::json arguments = nlohmann::json::object()) {
-    AnswerRecorder recorder;
-    EXPECT_TRUE(dispatch_command(app, recorder.call(name, std::move(arguments))));
-    auto answer = recorder.wait_for_answer(std::chrono::seconds(30));
-    if (!answer) throw std::runtime_error("the command was not answered");
-    return *answer;
+    return awaited_answer(app, name, std::move(arguments));
   }
   Answer call(const FrontEndCall& command) { return call(command.name, command.arguments); }
 

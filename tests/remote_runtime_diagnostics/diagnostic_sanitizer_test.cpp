@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/nested_json.h"
+
 namespace brenvoly {
 namespace {
 
@@ -125,7 +127,7 @@ std::string number_array(int first, int last) {
   return out + "]";
 }
 
-std::string nested_arrays(std::size_t levels, std::string_view innermost) {
+std::string nested_array_text(std::size_t levels, std::string_view innermost) {
   return repeat("[", levels) + std::string(innermost) + repeat("]", levels);
 }
 
@@ -157,10 +159,10 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"DuplicateCleanedKeyLaterRawKeyMayBeTheDirtyOne", R"({"ab":1,"ab\u0001":2})", R"({"ab":2})"},
         ValueCase{"LongKeyIsCut", "{\"" + repeat("k", 300) + "\":1}", "{\"" + repeat("k", 256) + "\":1}"},
         ValueCase{"EmptyContainersStay", R"({"a":[],"b":{}})", R"({"a":[],"b":{}})"},
-        ValueCase{"NestingUpToTheBoundIsKept", nested_arrays(max_diagnostic_depth, "1"),
-                  nested_arrays(max_diagnostic_depth, "1")},
-        ValueCase{"NestingBeyondTheBoundBecomesNull", nested_arrays(max_diagnostic_depth + 1, "1"),
-                  nested_arrays(max_diagnostic_depth, "null")},
+        ValueCase{"NestingUpToTheBoundIsKept", nested_array_text(max_diagnostic_depth, "1"),
+                  nested_array_text(max_diagnostic_depth, "1")},
+        ValueCase{"NestingBeyondTheBoundBecomesNull", nested_array_text(max_diagnostic_depth + 1, "1"),
+                  nested_array_text(max_diagnostic_depth, "null")},
         ValueCase{"DeepObjectsBeyondTheBoundBecomeNull",
                   repeat("{\"k\":", max_diagnostic_depth + 1) + "{}" + repeat("}", max_diagnostic_depth + 1),
                   repeat("{\"k\":", max_diagnostic_depth) + "null" + repeat("}", max_diagnostic_depth)}),
@@ -178,21 +180,15 @@ std::size_t nesting_depth(const nlohmann::json& value) {
 }
 
 TEST(DiagnosticValueDepth, HugeNestingBuiltInMemoryIsCleanedWithoutExhaustingTheStack) {
-  nlohmann::json nested = nlohmann::json::array();
-  for (int i = 0; i < 100'000; ++i) {
-    nlohmann::json outer = nlohmann::json::array();
-    outer.push_back(std::move(nested));
-    nested = std::move(outer);
-  }
-  const nlohmann::json cleaned = sanitize_diagnostic_value(std::move(nested));
+  const nlohmann::json cleaned = sanitize_diagnostic_value(nested_arrays(100'001));
   EXPECT_EQ(nesting_depth(cleaned), max_diagnostic_depth);
-  EXPECT_EQ(cleaned.dump(), nested_arrays(max_diagnostic_depth - 1, "[null]"));
+  EXPECT_EQ(cleaned.dump(), nested_array_text(max_diagnostic_depth - 1, "[null]"));
 }
 
 TEST(DiagnosticValueDepth, HugeNestingParsedFromTextIsCleaned) {
   const nlohmann::json cleaned =
-      sanitize_diagnostic_value(nlohmann::json::parse(nested_arrays(100'000, R"({"token":1})")));
-  EXPECT_EQ(cleaned.dump(), nested_arrays(max_diagnostic_depth - 1, "[null]"));
+      sanitize_diagnostic_value(nlohmann::json::parse(nested_array_text(100'000, R"({"token":1})")));
+  EXPECT_EQ(cleaned.dump(), nested_array_text(max_diagnostic_depth - 1, "[null]"));
 }
 
 }  // namespace

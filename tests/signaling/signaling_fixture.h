@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <future>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -16,11 +15,11 @@
 #include "auth/credential_keys.h"
 #include "commands/answer_recorder.h"
 #include "lib/managed_states.h"
-#include "lib/runtime.h"
 #include "platform/memory/recording_app.h"
 #include "signaling/signaling_endpoint.h"
 #include "support/fake_https_server.h"
 #include "support/fake_websocket_server.h"
+#include "support/run_task.h"
 #include "support/runtime_diagnostic_records.h"
 #include "support/scoped_env.h"
 
@@ -29,28 +28,6 @@ namespace brenvoly::signaling_test {
 using nlohmann::json;
 using Outcome = CommandReply::Outcome;
 using namespace std::chrono_literals;
-
-// Runs a task on the app's run-time and waits for its result.
-template <class T>
-T run_task(AppHandle& app, Task<T> task) {
-  std::promise<T> promise;
-  auto future = promise.get_future();
-  app.runtime().spawn([](Task<T> inner, std::promise<T>& result) -> Task<void> {
-    result.set_value(co_await std::move(inner));
-  }(std::move(task), promise));
-  if (future.wait_for(30s) != std::future_status::ready) throw std::runtime_error("the task did not finish");
-  return future.get();
-}
-
-inline void run_task(AppHandle& app, Task<void> task) {
-  std::promise<void> promise;
-  auto future = promise.get_future();
-  app.runtime().spawn([](Task<void> inner, std::promise<void>& done) -> Task<void> {
-    co_await std::move(inner);
-    done.set_value();
-  }(std::move(task), promise));
-  if (future.wait_for(30s) != std::future_status::ready) throw std::runtime_error("the task did not finish");
-}
 
 // A command call whose answer is awaited later.
 class PendingCall {

@@ -2,14 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <future>
+#include <memory>
 #include <random>
 #include <thread>
 
 #include "platform/memory/recording_app.h"
 #include "signaling/signaling_state.h"
 #include "stand_in_world.h"
+#include "support/awaited_command.h"
 #include "support/proxy_environment.h"
+#include "support/run_task.h"
 #include "support/scoped_env.h"
 
 namespace brenvoly {
@@ -17,16 +19,6 @@ namespace {
 
 using nlohmann::json;
 using namespace std::chrono_literals;
-
-template <class T>
-T run_task(AppHandle& app, Task<T> task) {
-  std::promise<T> promise;
-  auto future = promise.get_future();
-  app.runtime().spawn([](Task<T> inner, std::promise<T>& result) -> Task<void> {
-    result.set_value(co_await std::move(inner));
-  }(std::move(task), promise));
-  return future.get();
-}
 
 // Polls remote_signaling_receive until a message of that type arrives (others are skipped).
 json receive(AppHandle& app, const std::string& type, std::chrono::milliseconds timeout = 10s) {
@@ -52,17 +44,26 @@ AppError binding_error(AppHandle& app, const std::string& session_id, const std:
   return result ? AppError::api("bound") : result.error();
 }
 
-TEST(SignalingAgainstTheStandIn, RelaysBetweenHostAndController) {
-  const auto entry = DevserviceProcess::entry_point();
-  if (!entry) GTEST_SKIP() << "node or the built stand-in is missing";
+// A host and a controller signed in at a fresh stand-in.
+class SignalingAgainstTheStandIn : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto entry = DevserviceProcess::entry_point();
+    if (!entry) GTEST_SKIP() << "node or the built stand-in is missing";
+    world = std::make_unique<StandInWorld>(*entry);
+    world->sign_up_and_in(host, unique_email("host"));
+    world->sign_up_and_in(controller, unique_email("controller"));
+  }
+
   ScopedUserFolders folders;
   ScopedProxyEnvironment proxies;
-  StandInWorld world(*entry);
+  std::unique_ptr<StandInWorld> world;
   RecordingApp host;
   RecordingApp controller;
-  world.sign_up_and_in(host, unique_email("host"));
-  world.sign_up_and_in(controller, unique_email("controller"));
-  const std::string session_id = world.approved_session(host, controller, {"screen_view", "remote_input"});
+};
+
+TEST_F(SignalingAgainstTheStandIn, RelaysBetweenHostAndController) {
+  const std::string session_id = world->approved_session(host, controller, {"screen_view", "remote_input"});
 
   const json host_session = call_resolved(host, "remote_signaling_start", {{"sessionId", session_id}});
   EXPECT_EQ(host_session["peer_role"], "host");
@@ -89,11 +90,9 @@ TEST(SignalingAgainstTheStandIn, RelaysBetweenHostAndController) {
             AppError::invalid_connection_request("host session binding rejected"));
 
   // The service withdraws remote input: injection stops at once, the front end is told too.
-  ASSERT_EQ(world.admin("POST", "/signaling/send",
-                        {{"session_id", session_id},
-                         {"role", "host"},
-                         {"message", {{"type", "permission_update"}, {"session_id", session_id}, {"payload", {{"granted_permissions", {"screen_view"}}}}}}}),
-            204);
+  const json withdrawal{{"type", "permission_update"}, {"session_id", session_id}, {"payload", {{"granted_permissions", {"screen_view"}}}}};
+  const json sending{{"session_id", session_id}, {"role", "host"}, {"message", withdrawal}};
+  ASSERT_EQ(world->service().admin("POST", "/signaling/send", sending).status, 204);
   EXPECT_EQ(receive(host, "permission_update")["payload"]["granted_permissions"], json({"screen_view"}));
   EXPECT_EQ(binding_error(host, session_id, "remote_input"),
             AppError::invalid_connection_request("remote_input permission denied"));
@@ -105,8 +104,8 @@ TEST(SignalingAgainstTheStandIn, RelaysBetweenHostAndController) {
   EXPECT_TRUE(call_resolved(controller, "remote_signaling_snapshot").is_null());
 
   // The service closes the host's socket: the session stays shown but can no longer be used.
-  ASSERT_EQ(world.admin("POST", "/signaling/close", {{"session_id", session_id}, {"role", "host"}, {"code", 4001}, {"reason", "test"}}),
-            204);
+  const json closing{{"session_id", session_id}, {"role", "host"}, {"code", 4001}, {"reason", "test"}};
+  ASSERT_EQ(world->service().admin("POST", "/signaling/close", closing).status, 204);
   std::string failure;
   for (int i = 0; i < 300 && failure.empty(); ++i) {
     try {
@@ -123,26 +122,17 @@ TEST(SignalingAgainstTheStandIn, RelaysBetweenHostAndController) {
   call_resolved(host, "remote_signaling_stop");
 
   // Strict mode answers 400 to a request that breaks a wire rule, and an error message to a frame that does.
-  for (const auto& request : world.request_log()) EXPECT_LT(request.at("status").get<int>(), 400) << request.dump();
+  for (const auto& request : world->service().request_log()) EXPECT_LT(request.at("status").get<int>(), 400) << request.dump();
 }
 
-TEST(SignalingAgainstTheStandIn, EndingTheSessionAtTheServiceDisconnectsBothSides) {
-  const auto entry = DevserviceProcess::entry_point();
-  if (!entry) GTEST_SKIP() << "node or the built stand-in is missing";
-  ScopedUserFolders folders;
-  ScopedProxyEnvironment proxies;
-  StandInWorld world(*entry);
-  RecordingApp host;
-  RecordingApp controller;
-  world.sign_up_and_in(host, unique_email("host"));
-  world.sign_up_and_in(controller, unique_email("controller"));
-  const std::string session_id = world.approved_session(host, controller, {"screen_view"});
+TEST_F(SignalingAgainstTheStandIn, EndingTheSessionAtTheServiceDisconnectsBothSides) {
+  const std::string session_id = world->approved_session(host, controller, {"screen_view"});
   call_resolved(host, "remote_signaling_start", {{"sessionId", session_id}});
   call_resolved(controller, "remote_signaling_start", {{"sessionId", session_id}});
   EXPECT_EQ(binding_error(host, session_id, "remote_input"),
             AppError::invalid_connection_request("remote_input permission denied"));
   // The session is ended at the service: both sides get its disconnect, then the socket closes.
-  world.end_session(controller, session_id, "controller_disconnect");
+  world->end_session(controller, session_id, "controller_disconnect");
   for (AppHandle* side : {static_cast<AppHandle*>(&host), static_cast<AppHandle*>(&controller)}) {
     EXPECT_EQ(receive(*side, "disconnect")["payload"]["reason"], "controller_disconnect");
   }
@@ -153,7 +143,7 @@ TEST(SignalingAgainstTheStandIn, EndingTheSessionAtTheServiceDisconnectsBothSide
             AppError::invalid_connection_request("host session binding rejected"));
   call_resolved(host, "remote_signaling_stop");
   call_resolved(controller, "remote_signaling_stop");
-  for (const auto& request : world.request_log()) EXPECT_LT(request.at("status").get<int>(), 400) << request.dump();
+  for (const auto& request : world->service().request_log()) EXPECT_LT(request.at("status").get<int>(), 400) << request.dump();
 }
 
 }  // namespace

@@ -1,47 +1,24 @@
 #include "stand_in_world.h"
 
-#include <boost/asio/connect.hpp>
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/read.hpp>
-#include <boost/asio/write.hpp>
-#include <chrono>
 #include <stdexcept>
 
 #include "api/http_client.h"
 #include "api/service_endpoint.h"
 #include "auth/auth_state.h"
 #include "auth/credential_keys.h"
-#include "commands/answer_recorder.h"
 #include "lib/managed_states.h"
 #include "platform/credential_store.h"
 #include "remote_api/remote_client.h"
 #include "signaling/signaling_endpoint.h"
+#include "support/awaited_command.h"
 
 namespace brenvoly {
 
 using Json = nlohmann::json;
 
-Json call_resolved(AppHandle& app, std::string name, Json arguments) {
-  AnswerRecorder recorder;
-  const std::string command = name;
-  if (!dispatch_command(app, recorder.call(std::move(name), std::move(arguments)))) {
-    throw std::runtime_error("unknown command " + command);
-  }
-  const auto answer = recorder.wait_for_answer(std::chrono::seconds(60));
-  if (!answer) throw std::runtime_error(command + " was not answered");
-  if (answer->outcome != CommandReply::Outcome::resolved) throw std::runtime_error(command + ": " + answer->json);
-  return Json::parse(answer->json);
-}
-
-StandInWorld::StandInWorld(const std::filesystem::path& entry) : service_(entry) {
-  HttpClientOptions options;
-  options.extra_trust_pem = service_.authority_pem();
-  override_service_endpoint(ServiceEndpoint{service_.api_base_url(), options});
+StandInWorld::StandInWorld(const std::filesystem::path& entry) : service_(entry), endpoint_(service_.endpoint()) {
   override_signaling_endpoint(std::nullopt);  // derived from the API base URL: the stand-in's socket
 }
-
-StandInWorld::~StandInWorld() { override_service_endpoint(std::nullopt); }
 
 void StandInWorld::sign_up_and_in(AppHandle& app, const std::string& email) {
   const std::string password = "Str0ng-Passw0rd!";
@@ -92,37 +69,6 @@ std::string StandInWorld::approved_session(AppHandle& host, AppHandle& controlle
 
 void StandInWorld::end_session(AppHandle& app, const std::string& session_id, const std::string& reason) {
   remote_post(app, "sessions/" + session_id + "/disconnect", {{"end_reason", reason}});
-}
-
-namespace {
-
-std::string plain_http(unsigned port, const std::string& request) {
-  boost::asio::io_context io;
-  boost::asio::ip::tcp::socket socket(io);
-  socket.connect({boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)});
-  boost::asio::write(socket, boost::asio::buffer(request));
-  std::string answer;
-  boost::system::error_code ended;
-  boost::asio::read(socket, boost::asio::dynamic_buffer(answer), ended);
-  return answer;
-}
-
-}  // namespace
-
-int StandInWorld::admin(const std::string& method, const std::string& path, const Json& body) {
-  const std::string text = body.dump();
-  const std::string answer =
-      plain_http(service_.admin_port(), method + " " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n" +
-                                            "Content-Length: " + std::to_string(text.size()) + "\r\n\r\n" + text);
-  if (answer.size() < 12) throw std::runtime_error("the admin port did not answer");
-  return std::stoi(answer.substr(9, 3));
-}
-
-Json StandInWorld::request_log() {
-  const std::string answer = plain_http(service_.admin_port(), "GET /requests HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
-  const auto body = answer.find("\r\n\r\n");
-  if (body == std::string::npos) throw std::runtime_error("the admin port did not answer");
-  return Json::parse(answer.substr(body + 4));
 }
 
 }  // namespace brenvoly

@@ -11,6 +11,7 @@
 
 #include "account_e2e/devservice_process.h"
 #include "lib/app_handle.h"
+#include "support/scoped_service_endpoint.h"
 
 namespace brenvoly {
 
@@ -18,7 +19,6 @@ class StandInWorld {
  public:
   // Starts the stand-in and points the service clients and the signalling socket at it.
   explicit StandInWorld(const std::filesystem::path& entry);
-  ~StandInWorld();
   StandInWorld(const StandInWorld&) = delete;
   StandInWorld& operator=(const StandInWorld&) = delete;
 
@@ -31,20 +31,13 @@ class StandInWorld {
   // POST sessions/<id>/disconnect for that side.
   void end_session(AppHandle& app, const std::string& session_id, const std::string& reason);
 
-  // A call to the admin port; answers the status.
-  int admin(const std::string& method, const std::string& path, const nlohmann::json& body);
-  // The requests the stand-in saw, with its statuses.
-  nlohmann::json request_log();
-
   DevserviceProcess& service() { return service_; }
 
  private:
   nlohmann::json remote_post(AppHandle& app, const std::string& path, nlohmann::json extra);
 
   DevserviceProcess service_;
+  ScopedServiceEndpoint endpoint_;
 };
-
-// The command's answer as JSON; throws when it was rejected or not answered in time.
-nlohmann::json call_resolved(AppHandle& app, std::string name, nlohmann::json arguments = nlohmann::json::object());
 
 }  // namespace brenvoly

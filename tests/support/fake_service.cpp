@@ -8,17 +8,14 @@ namespace {
 constexpr std::string_view api_prefix = "/api/v1/";
 }
 
-FakeService::FakeService() {
+FakeService::FakeService() : endpoint_(ServiceEndpoint{server_.url("/api/v1"), client_options_trusting(server_)}) {
   server_.answer_with([this](const RecordedRequest& request) {
     std::lock_guard lock(mutex_);
     const auto found = routes_.find(route_of(request));
     if (found != routes_.end()) return found->second;
     return fallback_.value_or(ScriptedResponse{.status = 404, .body = R"({"detail":"no route"})"});
   });
-  override_service_endpoint(ServiceEndpoint{server_.url("/api/v1"), client_options_trusting(server_)});
 }
-
-FakeService::~FakeService() { override_service_endpoint(std::nullopt); }
 
 void FakeService::route(const std::string& route, ScriptedResponse response) {
   std::lock_guard lock(mutex_);

@@ -8,16 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "api/service_endpoint.h"
 #include "support/fake_https_server.h"
 #include "support/proxy_environment.h"
+#include "support/scoped_service_endpoint.h"
 
 namespace brenvoly {
 
 class FakeService {
  public:
   FakeService();
-  ~FakeService();
 
   // Every later request to the route gets this answer; unrouted requests get 404.
   void route(const std::string& route, ScriptedResponse response);
@@ -36,6 +35,7 @@ class FakeService {
   mutable std::mutex mutex_;
   std::map<std::string, ScriptedResponse> routes_;
   std::optional<ScriptedResponse> fallback_;
+  ScopedServiceEndpoint endpoint_;
 };
 
 std::string route_of(const RecordedRequest& request);

@@ -1,7 +1,6 @@
 #include "x11_input/x_event_recorder.h"
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -18,17 +17,9 @@ X11Display open_or_throw(const std::string& name) {
 }  // namespace
 
 XEventRecorder::XEventRecorder(const std::string& display_name) : display_(open_or_throw(display_name)) {
-  Display* x = display_.get();
-  const int screen = DefaultScreen(x);
-  XSetWindowAttributes attributes{};
-  attributes.override_redirect = True;
-  attributes.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
-  window_ = XCreateWindow(x, display_.root(), 0, 0, DisplayWidth(x, screen), DisplayHeight(x, screen), 0,
-                          CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWEventMask, &attributes);
-  XMapRaised(x, window_);
-  XSync(x, False);
-  XSetInputFocus(x, window_, RevertToParent, CurrentTime);
-  XSync(x, False);
+  auto window = open_input_window(display_);
+  if (!window) throw std::runtime_error(window.error());
+  window_ = *window;
   take();
 }
 
@@ -41,29 +32,7 @@ std::vector<ObservedEvent> XEventRecorder::take() {
   while (XPending(x) > 0) {
     XEvent event;
     XNextEvent(x, &event);
-    switch (event.type) {
-      case KeyPress:
-      case KeyRelease:
-        events.push_back({.type = event.type == KeyPress ? ObservedEvent::Type::key_press
-                                                         : ObservedEvent::Type::key_release,
-                          .keysym = XLookupKeysym(&event.xkey, 0),
-                          .x = event.xkey.x_root,
-                          .y = event.xkey.y_root});
-        break;
-      case ButtonPress:
-      case ButtonRelease:
-        events.push_back({.type = event.type == ButtonPress ? ObservedEvent::Type::button_press
-                                                            : ObservedEvent::Type::button_release,
-                          .button = event.xbutton.button,
-                          .x = event.xbutton.x_root,
-                          .y = event.xbutton.y_root});
-        break;
-      case MotionNotify:
-        events.push_back({.type = ObservedEvent::Type::motion, .x = event.xmotion.x_root, .y = event.xmotion.y_root});
-        break;
-      default:
-        break;
-    }
+    if (auto observed = observe(event)) events.push_back(*observed);
   }
   return events;
 }

@@ -1,23 +1,14 @@
 #pragma once
-// A second X client that sees what the injector typed and clicked: a window over the whole
-// screen that has the input focus and selects key, button and motion events.
+// A second X client that sees what the injector typed and clicked, through an input window.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/x11/x11_display.h"
+#include "x11_input/x_input_window.h"
 
 namespace brenvoly {
-
-struct ObservedEvent {
-  enum class Type { key_press, key_release, button_press, button_release, motion };
-  Type type;
-  unsigned long keysym = 0;  // keys: the unshifted keysym
-  unsigned int button = 0;   // buttons
-  int x = 0;                 // root position of the pointer
-  int y = 0;
-  friend bool operator==(const ObservedEvent&, const ObservedEvent&) = default;
-};
 
 class XEventRecorder {
  public:
