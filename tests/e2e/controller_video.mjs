@@ -8,7 +8,8 @@ const GRID = [
 ];
 // Video coding blurs edges and shifts colours a little; the centre of a cell keeps its colour.
 const COLOUR_TOLERANCE = 48;
-const cellCentres = GRID.flatMap((row, r) => row.map((colour, c) => ({ point: [(c + 0.5) / 4, (r + 0.5) / 2], colour })));
+// Away from the watermark strip in the top row.
+const cellSamples = GRID.flatMap((row, r) => row.map((colour, c) => ({ point: [(c + 0.5) / 4, r === 0 ? 0.375 : 0.75], colour })));
 
 // The watermark: 16 squares of 32 px from (64, 160) on the host's screen, most significant bit
 // first, white for 1.
@@ -36,8 +37,8 @@ function videoColours(page, points) {
 const near = (actual, expected) => actual.every((value, index) => Math.abs(value - expected[index]) <= COLOUR_TOLERANCE);
 
 export async function videoShowsPattern(page) {
-  const colours = await videoColours(page, cellCentres.map((cell) => cell.point));
-  return colours !== null && colours.every((colour, index) => near(colour, cellCentres[index].colour));
+  const colours = await videoColours(page, cellSamples.map((cell) => cell.point));
+  return colours !== null && colours.every((colour, index) => near(colour, cellSamples[index].colour));
 }
 
 // The page position over the video of a point given as fractions of the host's screen.

@@ -6,7 +6,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { sleep, waitFor } from "./harness.mjs";
-import { videoPosition, videoShowsPattern } from "./controller_video.mjs";
+import { recordWatermarks, videoPosition, videoShowsPattern } from "./controller_video.mjs";
 import { acceptSession, password, requestSession, signUpBoth, startProbe, startSessionWorld } from "./session_world.mjs";
 
 // Where a click lands on the host after scaling both ways.
@@ -24,6 +24,14 @@ const controllerMain = () => controller.app.page("main");
 const controllerWindow = () => controller.app.page("controller-session");
 const windows = async (instance) => instance.call("plugin:window|get_all_windows");
 
+// Opens the host indicator's controls and presses one; the indicator folds back to its bar after.
+async function indicatorAction(label) {
+  const indicator = await host.app.page("host-session-indicator");
+  await indicator.click(".host-indicator-summary");
+  await indicator.click(`.host-indicator-actions button:has-text("${label}")`);
+  await indicator.waitForSelector(".host-indicator-summary");
+}
+
 // The controller's runtime-log stages so far.
 async function stages(instance) {
   const text = await instance.logs();
@@ -38,6 +46,7 @@ async function stages(instance) {
 }
 
 before(async () => {
+  if (skip) return;
   world = await startSessionWorld();
   ({ host, controller } = world);
 });
@@ -47,7 +56,10 @@ after(async () => {
   await world?.stop();
 });
 
-describe("a session between two computers", () => {
+// Network namespaces need root; the CI machine runs the suites as root.
+const skip = process.getuid() !== 0 && "making network namespaces needs root";
+
+describe("a session between two computers", { skip }, () => {
   test("both users sign up; the host shows its partner ID and an access code", async () => {
     const shown = await signUpBoth(world);
     assert.equal(shown.partnerId, host.deviceId);
@@ -92,10 +104,10 @@ describe("a session between two computers", () => {
   });
 
   test("the host stops and resumes sharing; while stopped, neither picture nor input passes", async () => {
-    const indicator = await host.app.page("host-session-indicator");
     const video = await controllerWindow();
-    await indicator.click(".host-indicator-summary");
-    await indicator.click('button:has-text("Stop sharing")');
+    await recordWatermarks(video, probe.width);
+    const watermarkShown = (code) => video.evaluate((code) => window.__watermarks.some((seen) => seen.code === code), code);
+    await indicatorAction("Stop sharing");
     await video.waitForSelector('.controller-sharing-state-overlay:has-text("Screen sharing paused")', { timeout: 15000 });
     await probe.command("code 1234", (line) => line.drawn === 1234);
     probe.forget();
@@ -104,12 +116,17 @@ describe("a session between two computers", () => {
     await video.keyboard.press("b");
     await sleep(1000);
     assert.deepEqual(probe.lines.filter((line) => line.event && line.event !== "motion"), []);
+    assert.equal(await watermarkShown(1234), false, "a change drawn while stopped reached the controller");
 
-    await indicator.click('button:has-text("Resume sharing")');
-    await indicator.click('button:has-text("Resume control")').catch(() => undefined);
+    await indicatorAction("Resume sharing");
+    await indicatorAction("Resume control");
     await video.waitForSelector(".controller-sharing-state-overlay", { state: "detached", timeout: 15000 });
+    await waitFor("the change drawn while stopped, once resumed", () => watermarkShown(1234), { timeoutMs: 15000 });
     await probe.command("pattern", (line) => line.painted);
     await waitFor("the picture to move again", () => videoShowsPattern(video), { timeoutMs: 15000 });
+    await video.focus("video.controller-runtime-video");
+    await video.keyboard.press("c");
+    await probe.next("a key after control resumed", (line) => line.event === "key_press" && line.keysym === "c");
   });
 
   test("a network cut mid-session is recovered by an ICE restart", async () => {
