@@ -9,12 +9,13 @@
 // The app is found as for the shell tests (BRENVOLY_APP, or BRENVOLY_BUILD_DIR, default build/dev).
 
 import { readdir, readFile } from "node:fs/promises";
+import path from "node:path";
 import { performance } from "node:perf_hooks";
 import { recordWatermarks } from "../tests/e2e/controller_video.mjs";
 import { sleep, waitFor } from "../tests/e2e/harness.mjs";
 import { acceptSession, requestSession, signUpBoth, startProbe, startSessionWorld } from "../tests/e2e/session_world.mjs";
 
-const CHANGES = 200;
+const CHANGES = Number(process.env.BENCH_CHANGES ?? 200);
 const KEYS = 200;
 // The host's own pace: the capture period and the page's frame poll (ui/src/session/hostVideo.ts).
 const CAPTURE_PERIOD_MS = 1000 / 15;
@@ -40,7 +41,7 @@ async function pageClockOffset(page) {
   return best.offset;
 }
 
-// Proportional set size of a process and all its descendants, in MiB.
+// Proportional set size of a process and all its descendants, in MiB, with each one's share.
 async function treePss(rootPid) {
   const parents = new Map();
   for (const name of await readdir("/proc")) {
@@ -52,12 +53,16 @@ async function treePss(rootPid) {
   for (let index = 0; index < tree.length; index += 1) {
     for (const [pid, parent] of parents) if (parent === tree[index]) tree.push(pid);
   }
-  let kib = 0;
+  const shares = [];
   for (const pid of tree) {
     const rollup = await readFile(`/proc/${pid}/smaps_rollup`, "utf8").catch(() => "");
-    kib += Number(rollup.match(/^Pss:\s+(\d+) kB/m)?.[1] ?? 0);
+    // The web engine's processes rewrite their command line into one text.
+    const command = (await readFile(`/proc/${pid}/cmdline`, "utf8").catch(() => "")).replaceAll("\0", " ");
+    const type = command.match(/--type=(\S+)/)?.[1];
+    const name = type ? `${type}${/--disable-gpu-compositing/.test(command) ? " (session window)" : ""}` : path.basename(command.split(" ")[0]);
+    shares.push({ name, mib: Number(rollup.match(/^Pss:\s+(\d+) kB/m)?.[1] ?? 0) / 1024 });
   }
-  return { mib: kib / 1024, processes: tree.length };
+  return shares;
 }
 
 async function glassToGlass(world, probe, video) {
@@ -96,17 +101,24 @@ async function inputLatency(probe, video) {
   console.log(`input (controller key event to the host's X display, CDP dispatch included): ${percentiles(latencies)}`);
 }
 
+async function printMemory(world, when) {
+  for (const instance of [world.host, world.controller]) {
+    const shares = await treePss(instance.app.process.pid);
+    const total = shares.reduce((sum, share) => sum + share.mib, 0);
+    const each = shares.map((share) => `${share.name} ${share.mib.toFixed(0)}`).join(", ");
+    console.log(`memory of the ${instance.role} ${when}: PSS ${total.toFixed(0)} MiB (${each})`);
+  }
+}
+
 const world = await startSessionWorld();
 try {
   const { partnerId, shownCode } = await signUpBoth(world);
   const probe = await startProbe(world.host.desktop.display);
   const video = await acceptSession(world, await requestSession(world, partnerId, shownCode.replace("-", "")), probe);
+  await printMemory(world, "at the session's start");
   await glassToGlass(world, probe, video);
   await inputLatency(probe, video);
-  for (const instance of [world.host, world.controller]) {
-    const { mib, processes } = await treePss(instance.app.process.pid);
-    console.log(`memory of the ${instance.role} during the session: PSS ${mib.toFixed(0)} MiB over ${processes} processes`);
-  }
+  await printMemory(world, "after the figures above");
   await probe.stop();
 } finally {
   await world.stop();
