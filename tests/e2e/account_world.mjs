@@ -39,6 +39,7 @@ export async function startService(dataDir) {
     return text ? JSON.parse(text) : null;
   };
   return {
+    port,
     // The app's environment additions that point its service clients and signalling here.
     appEnv: { BRENVOLY_SERVICE_ORIGIN: `https://127.0.0.1:${port}`, BRENVOLY_SERVICE_CA_FILE: caFile },
     addFault: (fault) => admin("POST", "/faults", fault),
@@ -52,11 +53,13 @@ export async function startService(dataDir) {
 
 // A private session bus with an unlocked keyring, for one profile.
 export async function startKeyring(profile) {
-  const bus = startProcess("dbus-daemon", ["--session", "--nofork", "--print-address=1"], {
+  // A socket in the file system: an abstract one would be out of reach from another network namespace.
+  const address = `unix:path=${path.join(profile.env.XDG_RUNTIME_DIR, "bus")}`;
+  const bus = startProcess("dbus-daemon", ["--session", "--nofork", "--print-address=1", `--address=${address}`], {
     stdio: ["ignore", "pipe", "ignore"],
     env: { PATH: process.env.PATH, ...profile.env },
   });
-  const address = (await firstLine(bus.stdout)).trim();
+  await firstLine(bus.stdout);
   const env = { PATH: process.env.PATH, ...profile.env, DBUS_SESSION_BUS_ADDRESS: address };
   const keyring = startProcess("gnome-keyring-daemon", ["--unlock", "--components=secrets", "--foreground"], {
     stdio: ["pipe", "ignore", "ignore"],

@@ -170,19 +170,27 @@ function appEnvironment(desktop, profile, extra = {}) {
   };
 }
 
+// The app's network when it shares this process's: its debugging port on this loopback.
+const sameNetwork = {
+  debuggingPort: freePort,
+  wrap: (command, args) => [command, args],
+  reach: async (port) => `http://127.0.0.1:${port}`,
+};
+
 // Starts the app and connects to its web views. `args` follow the program's path; `env`
-// adds to or replaces the app's environment.
-export async function startApp(desktop, { profile, args = [], env = {} } = {}) {
-  const port = await freePort();
+// adds to or replaces the app's environment; `network` runs it elsewhere (network_namespaces.mjs).
+export async function startApp(desktop, { profile, args = [], env = {}, network = sameNetwork } = {}) {
+  const port = await network.debuggingPort();
   const output = [];
   const startedAt = Date.now();
-  const child = startProcess(appBinary, args, {
+  const [command, commandArgs] = network.wrap(appBinary, args);
+  const child = startProcess(command, commandArgs, {
     stdio: ["ignore", "pipe", "pipe"],
     env: appEnvironment(desktop, profile, { ...env, QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}` }),
   });
   child.stdout.on("data", (chunk) => output.push(chunk));
   child.stderr.on("data", (chunk) => output.push(chunk));
-  const endpoint = `http://127.0.0.1:${port}`;
+  const endpoint = await network.reach(port);
   await waitFor("the app's remote-debugging port", async () => {
     if (child.exitCode !== null) throw new Error(`the app exited at start:\n${Buffer.concat(output)}`);
     return fetch(`${endpoint}/json/version`).then((reply) => reply.ok, () => false);

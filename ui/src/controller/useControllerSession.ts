@@ -173,7 +173,11 @@ export function useControllerSession(payload: ControllerSessionPayload | null) {
   // A window that goes away stops its transport; the peer learns of it from the relay. The
   // transport stops only once, whichever way the window goes.
   useEffect(() => {
-    const teardown = () => transportRef.current?.stop("controller_window_closed", false);
+    const teardown = () => {
+      // A signalling start still under way stops itself when it completes.
+      closingRef.current = true;
+      return transportRef.current?.stop("controller_window_closed", false);
+    };
     const onPageHide = () => void teardown();
     const stopHearingClose = onCloseRequested(teardown);
     window.addEventListener("pagehide", onPageHide);

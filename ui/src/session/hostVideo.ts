@@ -23,13 +23,16 @@ export function startCapture(sessionId: string, monitorId: string): Promise<unkn
   return invoke("desktop_capture_start", { sessionId, monitorId, targetFps: CAPTURE_FPS });
 }
 
-function decode(dataUrl: string): Promise<HTMLImageElement> {
-  return new Promise((resolve, reject) => {
-    const image = new Image();
-    image.onload = () => resolve(image);
-    image.onerror = () => reject(new Error("frame_decode_failed"));
-    image.src = dataUrl;
-  });
+const JPEG_DATA_URL_PREFIX = "data:image/jpeg;base64,";
+
+// Decodes to a bitmap released right after drawing: an image element per data URL would keep
+// every decoded frame in the engine's image cache, hundreds of megabytes within a minute.
+function decode(dataUrl: string): Promise<ImageBitmap> {
+  if (!dataUrl.startsWith(JPEG_DATA_URL_PREFIX)) return Promise.reject(new Error("frame_decode_failed"));
+  const text = atob(dataUrl.slice(JPEG_DATA_URL_PREFIX.length));
+  const bytes = new Uint8Array(text.length);
+  for (let index = 0; index < text.length; index += 1) bytes[index] = text.charCodeAt(index);
+  return createImageBitmap(new Blob([bytes], { type: "image/jpeg" }));
 }
 
 export class HostVideo {
@@ -72,7 +75,9 @@ export class HostVideo {
         canvas.width = frame.width;
         canvas.height = frame.height;
       }
-      context.drawImage(await decode(frame.dataUrl), 0, 0, canvas.width, canvas.height);
+      const bitmap = await decode(frame.dataUrl);
+      context.drawImage(bitmap, 0, 0, canvas.width, canvas.height);
+      bitmap.close();
       if (!this.drewFirstFrame) {
         this.drewFirstFrame = true;
         this.events.firstFrame(frame.width, frame.height);

@@ -1,0 +1,112 @@
+// Two network namespaces joined by a veth pair, each with a default route to the other: WebRTC
+// then gathers real host candidates, and what it sends stays between the two namespaces. The
+// test process stays where it is and reaches ports inside a namespace through forwards over
+// Unix sockets (see forward.mjs), so it uses loopback only.
+
+import { execFile } from "node:child_process";
+import { mkdtemp, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { promisify } from "node:util";
+import { forward } from "./forward.mjs";
+import { startProcess, stopProcess } from "./harness.mjs";
+
+const run = promisify(execFile);
+const forwarder = path.join(path.dirname(fileURLToPath(import.meta.url)), "forward.mjs");
+const ip = (...args) => run("ip", args);
+
+// The pair's addresses: a /30 of the private range, one end each.
+const SUBNET = "10.231.0";
+
+function readyLine(child) {
+  return new Promise((resolve, reject) => {
+    let text = "";
+    child.stdout.on("data", (chunk) => {
+      text += chunk;
+      if (text.includes("READY\n")) resolve();
+    });
+    child.once("exit", (code) => reject(new Error(`a forward ended at start (${code})`)));
+  });
+}
+
+function namespace(name, device, address, peerAddress, sockets, cleanups) {
+  const inside = (...args) => run("ip", ["netns", "exec", name, ...args]);
+  let forwards = 0;
+  // Starts a forward inside the namespace, from `listen` to `connect`.
+  const forwardInside = async (listen, connect) => {
+    const child = startProcess("ip", ["netns", "exec", name, process.execPath, forwarder, listen, connect], {
+      stdio: ["ignore", "pipe", "inherit"],
+    });
+    cleanups.push(() => stopProcess(child));
+    await readyLine(child);
+  };
+  return {
+    name,
+    address,
+    // A command line that runs `command` inside the namespace.
+    wrap: (command, args) => ["ip", ["netns", "exec", name, command, ...args]],
+    // The namespace's own loopback is private to it, so fixed ports are free there.
+    debuggingPort: async () => 9222,
+    // An http URL on this side's loopback that reaches `port` on the namespace's loopback.
+    async reach(port) {
+      const socket = path.join(sockets, `${name}-${port}-${forwards++}.sock`);
+      await forwardInside(`unix:${socket}`, `tcp:127.0.0.1:${port}`);
+      const server = await forward("tcp:127.0.0.1:0", `unix:${socket}`);
+      cleanups.push(() => server.close());
+      return `http://127.0.0.1:${server.address().port}`;
+    },
+    // Makes `127.0.0.1:insidePort` inside the namespace reach `127.0.0.1:outsidePort` here.
+    async bringIn(insidePort, outsidePort) {
+      const socket = path.join(sockets, `${name}-in-${insidePort}.sock`);
+      const server = await forward(`unix:${socket}`, `tcp:127.0.0.1:${outsidePort}`);
+      cleanups.push(() => server.close());
+      await forwardInside(`tcp:127.0.0.1:${insidePort}`, `unix:${socket}`);
+    },
+    // Cuts the link to the peer (no packet passes) until `restore`.
+    cut: () => inside("ip", "link", "set", device, "down"),
+    async restore() {
+      await inside("ip", "link", "set", device, "up");
+      // Taking the link down removed the route through it.
+      await inside("ip", "route", "replace", "default", "via", peerAddress, "dev", device);
+    },
+    setUp: async () => {
+      await inside("ip", "link", "set", "lo", "up");
+      await inside("ip", "address", "add", `${address}/30`, "dev", device);
+      await inside("ip", "link", "set", device, "up");
+      await inside("ip", "route", "add", "default", "via", peerAddress, "dev", device);
+    },
+  };
+}
+
+// Creates the pair; `remove` deletes both namespaces (and with them the veth pair).
+export async function createNamespacePair() {
+  const tag = `brv${process.pid}`;
+  const sockets = await mkdtemp(path.join(tmpdir(), "brenvoly-netns-"));
+  const cleanups = [];
+  const hostName = `${tag}h`;
+  const controllerName = `${tag}c`;
+  await ip("netns", "add", hostName);
+  await ip("netns", "add", controllerName);
+  const host = namespace(hostName, "veth-host", `${SUBNET}.1`, `${SUBNET}.2`, sockets, cleanups);
+  const controller = namespace(controllerName, "veth-ctl", `${SUBNET}.2`, `${SUBNET}.1`, sockets, cleanups);
+  try {
+    await ip("link", "add", "veth-host", "netns", hostName, "type", "veth", "peer", "name", "veth-ctl", "netns", controllerName);
+    await host.setUp();
+    await controller.setUp();
+  } catch (error) {
+    await ip("netns", "del", hostName).catch(() => {});
+    await ip("netns", "del", controllerName).catch(() => {});
+    throw error;
+  }
+  return {
+    host,
+    controller,
+    async remove() {
+      for (const cleanup of cleanups.reverse()) await cleanup();
+      await ip("netns", "del", hostName).catch(() => {});
+      await ip("netns", "del", controllerName).catch(() => {});
+      await rm(sockets, { recursive: true, force: true });
+    },
+  };
+}

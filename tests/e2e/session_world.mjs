@@ -1,0 +1,161 @@
+// The whole product on one machine: the service stand-in and two app instances, a host and a
+// controller, each in its own network namespace with its own X server, profile and keyring.
+// The session's media flows between the namespaces; service calls and the debugging ports
+// reach this process through forwards (network_namespaces.mjs).
+
+import { mkdtemp, readdir, readFile, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { createInterface } from "node:readline";
+import { startKeyring, startService } from "./account_world.mjs";
+import { makeProfile, startApp, startDesktop, startProcess, stopProcess, waitFor } from "./harness.mjs";
+import { videoShowsPattern } from "./controller_video.mjs";
+import { createNamespacePair } from "./network_namespaces.mjs";
+
+const buildDir = process.env.BRENVOLY_BUILD_DIR ?? path.resolve(path.dirname(new URL(import.meta.url).pathname), "../../build/dev");
+export const probeBinary = path.join(buildDir, "tests/session_e2e/x_screen_probe");
+
+export const password = "Str0ng-Passw0rd!";
+export const accounts = {
+  host: { firstName: "Hanna", lastName: "Holm", email: "hanna.holm@example.com", password },
+  controller: { firstName: "Carl", lastName: "Berg", email: "carl.berg@example.com", password },
+};
+
+async function callOk(app, command, args) {
+  const answer = await app.call("main", command, args);
+  if (!("ok" in answer)) throw new Error(`${command} failed: ${JSON.stringify(answer.error)}`);
+  return answer.ok;
+}
+
+// The X client on the host's display that shows the known picture and reports the input it gets.
+export async function startProbe(display) {
+  const child = startProcess(probeBinary, [], { stdio: ["pipe", "pipe", "inherit"], env: { PATH: process.env.PATH, DISPLAY: display } });
+  const lines = [];
+  const waiters = new Set();
+  createInterface({ input: child.stdout }).on("line", (line) => {
+    const message = JSON.parse(line);
+    lines.push(message);
+    for (const waiter of waiters) waiter();
+  });
+  const next = (what, matches, timeoutMs = 20000) =>
+    waitFor(what, () => lines.find(matches), { timeoutMs, intervalMs: 5 });
+  const ready = await next("the probe to start", (line) => line.ready);
+  return {
+    width: ready.width,
+    height: ready.height,
+    // Every line so far; `forget` drops them.
+    lines,
+    forget: () => lines.splice(0),
+    next,
+    async command(text, answered) {
+      lines.splice(0);
+      child.stdin.write(`${text}\n`);
+      return next(`the probe's answer to "${text}"`, answered);
+    },
+    stop: () => stopProcess(child),
+  };
+}
+
+async function startInstance(world, role, network) {
+  const desktop = await startDesktop();
+  const profile = await makeProfile();
+  const keyring = await startKeyring(profile);
+  // The stand-in's port inside the namespace leads to the stand-in, so the app's service
+  // environment is the one of an app beside it.
+  await network.bringIn(world.service.port, world.service.port);
+  const launch = async () => {
+    const app = await startApp(desktop, { profile, network, env: { ...world.service.appEnv, ...keyring.appEnv } });
+    instance.app = app;
+    instance.pageErrors = [];
+    const main = await app.page("main");
+    main.on("pageerror", (error) => instance.pageErrors.push(String(error)));
+    return app;
+  };
+  const instance = {
+    role,
+    desktop,
+    profile,
+    keyring,
+    network,
+    launch,
+    account: accounts[role],
+    async signUpAndSignIn() {
+      await callOk(instance.app, "auth_signup", instance.account);
+      const page = await instance.app.page("main");
+      await page.fill("#brenvoly-login-email", instance.account.email);
+      await page.fill("#brenvoly-login-password", instance.account.password);
+      await page.click(".auth-submit");
+      await page.waitForSelector(".desktop-shell", { timeout: 30000 });
+      const device = await callOk(instance.app, "get_registered_device_info");
+      instance.deviceId = device.deviceId;
+      return page;
+    },
+    call: (command, args) => callOk(instance.app, command, args),
+    // The runtime log and the process output: what a user or a support person could read.
+    async logs() {
+      const folder = path.join(profile.env.XDG_STATE_HOME, "com.halvorinex.remote/logs");
+      const names = await readdir(folder).catch(() => []);
+      const files = await Promise.all(names.map((name) => readFile(path.join(folder, name), "utf8")));
+      return [...files, instance.app?.output() ?? ""].join("\n");
+    },
+    async stop() {
+      await instance.app?.stop();
+      await keyring.stop();
+      await desktop.stop();
+      await profile.remove();
+    },
+  };
+  await launch();
+  return instance;
+}
+
+export async function startSessionWorld() {
+  const serviceData = await mkdtemp(path.join(tmpdir(), "brenvoly-service-"));
+  const world = { service: await startService(serviceData) };
+  const namespaces = await createNamespacePair();
+  world.namespaces = namespaces;
+  world.host = await startInstance(world, "host", namespaces.host);
+  world.controller = await startInstance(world, "controller", namespaces.controller);
+  world.stop = async () => {
+    for (const instance of [world.controller, world.host]) await instance?.stop().catch(() => {});
+    await namespaces.remove();
+    await world.service.stop();
+    await rm(serviceData, { recursive: true, force: true });
+  };
+  return world;
+}
+
+// Signs both users up and in; answers the host's partner ID and access code as its page shows them.
+export async function signUpBoth(world) {
+  const page = await world.host.signUpAndSignIn();
+  await world.controller.signUpAndSignIn();
+  await page.click('.main-navigation .nav-link:has-text("Remote Control")');
+  await page.waitForSelector(".passcode-value");
+  await (await world.controller.app.page("main")).click('.main-navigation .nav-link:has-text("Remote Control")');
+  return {
+    partnerId: (await page.textContent(".credential-item strong")).replace(/\s/g, ""),
+    shownCode: (await page.textContent(".passcode-value")).trim(),
+  };
+}
+
+// The controller asks for a session with control; answers the host's request overlay.
+export async function requestSession(world, partnerId, accessCode) {
+  const page = await world.controller.app.page("main");
+  await page.fill("#partner-id", partnerId);
+  await page.fill('input[aria-label="Access code"]', accessCode);
+  await page.check('label:has-text("Request mouse and keyboard control") input[type="checkbox"]');
+  await page.click("button.primary-connect");
+  return world.host.app.page("host-request-overlay");
+}
+
+// Accepts in the overlay; answers the controller's session window once its video shows the
+// probe's picture (the probe is raised over the windows the session opened on the host).
+export async function acceptSession(world, overlay, probe) {
+  await overlay.click('button:has-text("Accept")');
+  const video = await world.controller.app.page("controller-session");
+  await video.waitForSelector("video.controller-runtime-video", { timeout: 45000 });
+  await world.host.app.page("host-session-indicator");
+  await probe.command("raise", (line) => line.raised);
+  await waitFor("the host's screen in the controller's video", () => videoShowsPattern(video), { timeoutMs: 30000 });
+  return video;
+}
