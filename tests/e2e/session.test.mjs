@@ -45,6 +45,9 @@ async function stages(instance) {
   });
 }
 
+// Network namespaces need root; the CI machine runs the suites as root.
+const skip = process.getuid() !== 0 && "making network namespaces needs root";
+
 before(async () => {
   if (skip) return;
   world = await startSessionWorld();
@@ -55,9 +58,6 @@ after(async () => {
   await probe?.stop();
   await world?.stop();
 });
-
-// Network namespaces need root; the CI machine runs the suites as root.
-const skip = process.getuid() !== 0 && "making network namespaces needs root";
 
 describe("a session between two computers", { skip }, () => {
   test("both users sign up; the host shows its partner ID and an access code", async () => {
