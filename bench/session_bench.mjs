@@ -21,6 +21,9 @@ const KEYS = 200;
 const CAPTURE_PERIOD_MS = 1000 / 15;
 const FRAME_POLL_MS = 67;
 
+// Changes come at a pace a person could make them, not faster than the capture period.
+const pause = () => sleep(CAPTURE_PERIOD_MS + Math.random() * CAPTURE_PERIOD_MS);
+
 const monotonicMs = () => Number(process.hrtime.bigint()) / 1e6;
 
 function percentiles(samples) {
@@ -73,13 +76,14 @@ async function glassToGlass(world, probe, video) {
   for (let change = 1; change <= CHANGES; change += 1) {
     const drawn = await probe.command(`code ${change}`, (line) => line.drawn === change);
     const drawnAt = Number(drawn.t) / 1e6 + offset;
+    // A frame caught between two codes can read as any code, so only frames after the drawing count.
     const shown = await waitFor(`code ${change} in the video`, () =>
-      video.evaluate((code) => window.__watermarks.find((seen) => seen.code === code)?.at, change), { timeoutMs: 3000, intervalMs: 5 },
+      video.evaluate(([code, since]) => window.__watermarks.find((seen) => seen.code === code && seen.at >= since)?.at, [change, drawnAt - 1]),
+      { timeoutMs: 3000, intervalMs: 5 },
     ).catch(() => null);
     if (shown === null) missed += 1;
     else latencies.push(shown - drawnAt);
-    // Changes come at a pace a person could make them, not faster than the capture period.
-    await sleep(CAPTURE_PERIOD_MS + Math.random() * CAPTURE_PERIOD_MS);
+    await pause();
   }
   console.log(`glass to glass: ${percentiles(latencies)}; ${missed} of ${CHANGES} changes never shown`);
   console.log(`  floor of the host's pace alone: capture every ${CAPTURE_PERIOD_MS.toFixed(1)} ms, frame poll every ${FRAME_POLL_MS} ms ` +
@@ -116,9 +120,14 @@ try {
   const probe = await startProbe(world.host.desktop.display);
   const video = await acceptSession(world, await requestSession(world, partnerId, shownCode.replace("-", "")), probe);
   await printMemory(world, "at the session's start");
-  await glassToGlass(world, probe, video);
   await inputLatency(probe, video);
-  await printMemory(world, "after the figures above");
+  for (let change = 1; change <= CHANGES; change += 1) {
+    await probe.command(`code ${change}`, (line) => line.drawn === change);
+    await pause();
+  }
+  await printMemory(world, `after ${CHANGES} changes of the screen and ${KEYS} keys`);
+  // Reading every frame in the controller's page costs that page memory of its own: last.
+  await glassToGlass(world, probe, video);
   await probe.stop();
 } finally {
   await world.stop();

@@ -65,19 +65,21 @@ export function recordWatermarks(page, hostWidth) {
       const canvas = document.createElement("canvas");
       const context = canvas.getContext("2d", { willReadFrequently: true });
       const seen = (window.__watermarks = []);
+      // One row through the squares' middle, on a canvas sized once: reading more, or resizing
+      // for every frame, would weigh on the very memory the benchmark reports.
       const onFrame = (now) => {
         const scale = video.videoWidth / hostWidth;
         const width = Math.ceil(mark.bits * mark.square * scale);
-        const height = Math.ceil(mark.square * scale);
-        canvas.width = width;
-        canvas.height = height;
-        context.drawImage(video, mark.x * scale, mark.y * scale, width, height, 0, 0, width, height);
-        const pixels = context.getImageData(0, 0, width, height).data;
+        if (canvas.width !== width || canvas.height !== 1) {
+          canvas.width = width;
+          canvas.height = 1;
+        }
+        const middle = (mark.y + mark.square / 2) * scale;
+        context.drawImage(video, mark.x * scale, middle, width, 1, 0, 0, width, 1);
+        const pixels = context.getImageData(0, 0, width, 1).data;
         let code = 0;
         for (let bit = 0; bit < mark.bits; bit += 1) {
-          const x = Math.floor((bit + 0.5) * mark.square * scale);
-          const y = Math.floor(0.5 * mark.square * scale);
-          const offset = (y * width + x) * 4;
+          const offset = Math.floor((bit + 0.5) * mark.square * scale) * 4;
           const light = (pixels[offset] + pixels[offset + 1] + pixels[offset + 2]) / 3;
           code = code * 2 + (light > 128 ? 1 : 0);
         }

@@ -14,7 +14,7 @@ import { chromium } from "playwright-core";
 const run = promisify(execFile);
 const repositoryRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 
-const buildDirectory = process.env.BRENVOLY_BUILD_DIR ?? path.join(repositoryRoot, "build/dev");
+export const buildDirectory = process.env.BRENVOLY_BUILD_DIR ?? path.join(repositoryRoot, "build/dev");
 export const appBinary = process.env.BRENVOLY_APP ?? path.join(buildDirectory, "src/platform/qt/brenvoly-remote");
 const wmDeleteWindow = path.join(buildDirectory, "tests/wm_delete_window");
 
@@ -231,6 +231,13 @@ export async function startApp(desktop, { profile, args = [], env = {}, network 
     },
   };
   return app;
+}
+
+// A command's value, called from the main window's page; a failure throws.
+export async function callOk(app, command, args) {
+  const answer = await app.call("main", command, args);
+  if (!("ok" in answer)) throw new Error(`${command} failed: ${JSON.stringify(answer.error)}`);
+  return answer.ok;
 }
 
 // Launches the program once more with the same profile and waits for that launch to end.

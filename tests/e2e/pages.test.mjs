@@ -7,22 +7,15 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { startKeyring, startService } from "./account_world.mjs";
-import { makeProfile, sleep, startApp, startDesktop, waitFor } from "./harness.mjs";
+import { buildDirectory, callOk, makeProfile, sleep, startApp, startDesktop, waitFor } from "./harness.mjs";
 
-const buildDir = process.env.BRENVOLY_BUILD_DIR ?? path.resolve("../../build/dev");
-const artefacts = path.join(buildDir, "e2e-screens/pages");
+const artefacts = path.join(buildDirectory, "e2e-screens/pages");
 const account = { firstName: "Pia", lastName: "Lund", email: "pia.lund@example.com", password: "Str0ng-Passw0rd!" };
 
 let desktop;
 let serviceData;
 let service;
 const instances = [];
-
-async function callOk(app, command, args) {
-  const answer = await app.call("main", command, args);
-  assert.ok("ok" in answer, `${command} failed: ${JSON.stringify(answer.error)}`);
-  return answer.ok;
-}
 
 // An instance with its own profile and keyring, signed in through the sign-in screen.
 async function signedInInstance() {

@@ -8,12 +8,11 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { createInterface } from "node:readline";
 import { startKeyring, startService } from "./account_world.mjs";
-import { makeProfile, startApp, startDesktop, startProcess, stopProcess, waitFor } from "./harness.mjs";
+import { buildDirectory, callOk, makeProfile, startApp, startDesktop, startProcess, stopProcess, waitFor } from "./harness.mjs";
 import { videoShowsPattern } from "./controller_video.mjs";
 import { createNamespacePair } from "./network_namespaces.mjs";
 
-const buildDir = process.env.BRENVOLY_BUILD_DIR ?? path.resolve(path.dirname(new URL(import.meta.url).pathname), "../../build/dev");
-export const probeBinary = path.join(buildDir, "tests/session_e2e/x_screen_probe");
+const probeBinary = path.join(buildDirectory, "tests/session_e2e/x_screen_probe");
 
 export const password = "Str0ng-Passw0rd!";
 export const accounts = {
@@ -21,22 +20,11 @@ export const accounts = {
   controller: { firstName: "Carl", lastName: "Berg", email: "carl.berg@example.com", password },
 };
 
-async function callOk(app, command, args) {
-  const answer = await app.call("main", command, args);
-  if (!("ok" in answer)) throw new Error(`${command} failed: ${JSON.stringify(answer.error)}`);
-  return answer.ok;
-}
-
 // The X client on the host's display that shows the known picture and reports the input it gets.
 export async function startProbe(display) {
   const child = startProcess(probeBinary, [], { stdio: ["pipe", "pipe", "inherit"], env: { PATH: process.env.PATH, DISPLAY: display } });
   const lines = [];
-  const waiters = new Set();
-  createInterface({ input: child.stdout }).on("line", (line) => {
-    const message = JSON.parse(line);
-    lines.push(message);
-    for (const waiter of waiters) waiter();
-  });
+  createInterface({ input: child.stdout }).on("line", (line) => lines.push(JSON.parse(line)));
   const next = (what, matches, timeoutMs = 20000) =>
     waitFor(what, () => lines.find(matches), { timeoutMs, intervalMs: 5 });
   const ready = await next("the probe to start", (line) => line.ready);
@@ -63,21 +51,13 @@ async function startInstance(world, role, network) {
   // The stand-in's port inside the namespace leads to the stand-in, so the app's service
   // environment is the one of an app beside it.
   await network.bringIn(world.service.port, world.service.port);
-  const launch = async () => {
-    const app = await startApp(desktop, { profile, network, env: { ...world.service.appEnv, ...keyring.appEnv } });
-    instance.app = app;
-    instance.pageErrors = [];
-    const main = await app.page("main");
-    main.on("pageerror", (error) => instance.pageErrors.push(String(error)));
-    return app;
-  };
   const instance = {
     role,
     desktop,
     profile,
     keyring,
     network,
-    launch,
+    app: await startApp(desktop, { profile, network, env: { ...world.service.appEnv, ...keyring.appEnv } }),
     account: accounts[role],
     async signUpAndSignIn() {
       await callOk(instance.app, "auth_signup", instance.account);
@@ -105,7 +85,6 @@ async function startInstance(world, role, network) {
       await profile.remove();
     },
   };
-  await launch();
   return instance;
 }
 

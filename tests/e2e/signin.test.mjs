@@ -4,10 +4,9 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { startKeyring, startService } from "./account_world.mjs";
-import { makeProfile, startApp, startDesktop } from "./harness.mjs";
+import { buildDirectory, makeProfile, startApp, startDesktop } from "./harness.mjs";
 
-const buildDir = process.env.BRENVOLY_BUILD_DIR ?? path.resolve("../../build/dev");
-const screenshotDir = path.join(buildDir, "e2e-screens");
+const screenshotDir = path.join(buildDirectory, "e2e-screens");
 const account = { firstName: "Anna", lastName: "Berg", email: "anna.berg@example.com", password: "Str0ng-Passw0rd!" };
 
 describe("the main window's sign-in flow against the service stand-in", () => {
