@@ -17,9 +17,12 @@ import { acceptSession, requestSession, signUpBoth, startProbe, startSessionWorl
 
 const CHANGES = Number(process.env.BENCH_CHANGES ?? 200);
 const KEYS = 200;
-// The host's own pace: the capture period and the page's frame poll (ui/src/session/hostVideo.ts).
+// The host's own pace (ui/src/session/hostVideo.ts): the capture thread, the page's frame poll
+// and the canvas stream each run at 15 per second, and a change waits on average half a period
+// at each of them before any encoding, transport or playout.
 const CAPTURE_PERIOD_MS = 1000 / 15;
 const FRAME_POLL_MS = 67;
+const CANVAS_STREAM_PERIOD_MS = 1000 / 15;
 
 // Changes come at a pace a person could make them, not faster than the capture period.
 const pause = () => sleep(CAPTURE_PERIOD_MS + Math.random() * CAPTURE_PERIOD_MS);
@@ -86,8 +89,9 @@ async function glassToGlass(world, probe, video) {
     await pause();
   }
   console.log(`glass to glass: ${percentiles(latencies)}; ${missed} of ${CHANGES} changes never shown`);
-  console.log(`  floor of the host's pace alone: capture every ${CAPTURE_PERIOD_MS.toFixed(1)} ms, frame poll every ${FRAME_POLL_MS} ms ` +
-    `(on average half of each, ${((CAPTURE_PERIOD_MS + FRAME_POLL_MS) / 2).toFixed(1)} ms, before encoding and transport)`);
+  const floor = (CAPTURE_PERIOD_MS + FRAME_POLL_MS + CANVAS_STREAM_PERIOD_MS) / 2;
+  console.log(`  floor of the host's pace alone: capture every ${CAPTURE_PERIOD_MS.toFixed(1)} ms, frame poll every ${FRAME_POLL_MS} ms, ` +
+    `canvas stream every ${CANVAS_STREAM_PERIOD_MS.toFixed(1)} ms: on average ${floor.toFixed(0)} ms before encoding, transport and playout`);
 }
 
 async function inputLatency(probe, video) {
