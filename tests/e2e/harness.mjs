@@ -240,6 +240,31 @@ export async function callOk(app, command, args) {
   return answer.ok;
 }
 
+// One app on a desktop and profile of its own, for the tests of a file.
+export async function startLoneApp() {
+  const desktop = await startDesktop();
+  const profile = await makeProfile();
+  const app = await startApp(desktop, { profile });
+  return {
+    desktop,
+    profile,
+    app,
+    async stop() {
+      await app.stop();
+      await profile.remove();
+      await desktop.stop();
+    },
+  };
+}
+
+// Opens a front-end window the way the window manager does: the payload first, then the window.
+export async function openWithPayload(app, label, payload, options) {
+  const main = await app.page("main");
+  await main.evaluate(([key, value]) => localStorage.setItem(key, JSON.stringify(value)), [`brenvoly:remote-window-payload:${label}`, payload]);
+  await callOk(app, "plugin:webview|create_webview_window", { options: { label, visible: true, ...options } });
+  return app.page(label);
+}
+
 // Launches the program once more with the same profile and waits for that launch to end.
 export async function launchAgain(desktop, profile, args = []) {
   const child = startProcess(appBinary, args, { stdio: "ignore", env: appEnvironment(desktop, profile) });

@@ -1,37 +1,20 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { makeProfile, startApp, startDesktop, waitFor } from "./harness.mjs";
+import { openWithPayload, startLoneApp, waitFor } from "./harness.mjs";
 
-let desktop;
-let profile;
+let lone;
 let app;
 before(async () => {
-  desktop = await startDesktop();
-  profile = await makeProfile();
-  app = await startApp(desktop, { profile });
+  lone = await startLoneApp();
+  ({ app } = lone);
 });
-after(async () => {
-  await app?.stop();
-  await profile?.remove();
-  await desktop?.stop();
-});
-
-// Opens a front-end window the way the window manager does: the payload first, then the window.
-async function openWithPayload(label, payload, options) {
-  const main = await app.page("main");
-  await main.evaluate(
-    ([key, value]) => localStorage.setItem(key, JSON.stringify(value)),
-    [`brenvoly:remote-window-payload:${label}`, payload],
-  );
-  const created = await app.call("main", "plugin:webview|create_webview_window", { options: { label, visible: true, ...options } });
-  assert.ok("ok" in created, JSON.stringify(created.error));
-  return app.page(label);
-}
+after(() => lone?.stop());
 
 describe("the host's request overlay", () => {
   test("shows who asks for what before Accept, without the focus on Accept", async () => {
     const expiresAt = new Date(Date.now() + 90_000).toISOString();
     const page = await openWithPayload(
+      app,
       "host-request-overlay",
       {
         requestId: "req-e2e-1",
@@ -64,7 +47,7 @@ describe("the host's request overlay", () => {
 
 describe("the controller's session window", () => {
   test("without a payload waits in its preparing view and can be closed from it", async () => {
-    const page = await openWithPayload("controller-session", null, { title: "Brenvoly Remote Session", width: 900, height: 640, decorations: false });
+    const page = await openWithPayload(app, "controller-session", null, { title: "Brenvoly Remote Session", width: 900, height: 640, decorations: false });
     const heading = await waitFor("the waiting view", () =>
       page.evaluate(() => document.querySelector(".controller-waiting h1")?.textContent ?? undefined),
     );
@@ -78,6 +61,7 @@ describe("the controller's session window", () => {
 describe("the host's session indicator", () => {
   test("without a session shows it in the bar and opens its controls", async () => {
     const page = await openWithPayload(
+      app,
       "host-session-indicator",
       {
         sessionId: "",

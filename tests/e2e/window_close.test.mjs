@@ -1,54 +1,36 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { makeProfile, startApp, startDesktop, waitFor } from "./harness.mjs";
+import { callOk, openWithPayload, startLoneApp, waitFor } from "./harness.mjs";
 
 // The shell's wait for a page that heard a close request and has not closed its window yet.
 const GRACE_MS = 2500;
 
-let desktop;
-let profile;
+let lone;
 let app;
 before(async () => {
-  desktop = await startDesktop();
-  profile = await makeProfile();
-  app = await startApp(desktop, { profile });
+  lone = await startLoneApp();
+  ({ app } = lone);
 });
-after(async () => {
-  await app?.stop();
-  await profile?.remove();
-  await desktop?.stop();
-});
+after(() => lone?.stop());
 
-async function callOk(label, command, args) {
-  const answer = await app.call(label, command, args);
-  assert.ok("ok" in answer, `${command} failed: ${JSON.stringify(answer.error)}`);
-  return answer.ok;
-}
+const openLabels = () => callOk(app, "plugin:window|get_all_windows");
 
-const openLabels = () => callOk("main", "plugin:window|get_all_windows");
-
-// Opens a front-end window the way the window manager does: the payload first, then the window.
-async function openWithPayload(label, title, payload) {
-  const main = await app.page("main");
-  await main.evaluate(([key, value]) => localStorage.setItem(key, JSON.stringify(value)), [`brenvoly:remote-window-payload:${label}`, payload]);
-  await callOk("main", "plugin:webview|create_webview_window", {
-    options: { label, title, width: 420, height: 60, decorations: false, visible: true, focus: false },
-  });
-  return app.page(label);
-}
+// The session windows' own size and look, with the payload first.
+const openWindow = (label, title, payload) =>
+  openWithPayload(app, label, payload, { title, width: 420, height: 60, decorations: false, focus: false });
 
 const endedSessions = async () =>
-  (await profile.diagnostics()).filter((record) => record.stage === "host_indicator_session_ended").map((record) => record.session_id);
+  (await lone.profile.diagnostics()).filter((record) => record.stage === "host_indicator_session_ended").map((record) => record.session_id);
 
 describe("a window closed from outside its page", () => {
   const routes = [
-    ["by another window's close command", () => callOk("main", "plugin:window|close", { label: "host-session-indicator" })],
-    ["by the window manager", () => desktop.askToClose("Brenvoly Remote Connected")],
+    ["by another window's close command", () => callOk(app, "plugin:window|close", { label: "host-session-indicator" })],
+    ["by the window manager", () => lone.desktop.askToClose("Brenvoly Remote Connected")],
   ];
   for (const [route, close] of routes) {
     test(`${route} lets the host's indicator end its session first`, async () => {
       const sessionId = `e2e-session-${routes.findIndex(([name]) => name === route)}`;
-      await openWithPayload("host-session-indicator", "Brenvoly Remote Connected", {
+      await openWindow("host-session-indicator", "Brenvoly Remote Connected", {
         sessionId,
         currentDeviceId: "111222333",
         requestingDeviceId: "999888777",
@@ -61,7 +43,7 @@ describe("a window closed from outside its page", () => {
       });
       // Signed out, its start fails; by then the page listens for close requests.
       await waitFor("the indicator's start to fail", async () =>
-        (await profile.diagnostics()).some((record) => record.stage === "host_session_start_failed" && record.session_id === sessionId),
+        (await lone.profile.diagnostics()).some((record) => record.stage === "host_session_start_failed" && record.session_id === sessionId),
       );
 
       await close();
@@ -79,7 +61,7 @@ describe("the shell's wait for a page", () => {
   ];
   for (const [name, listens] of cases) {
     test(name, async () => {
-      const page = await openWithPayload(label, "End Brenvoly Remote Session", null);
+      const page = await openWindow(label, "End Brenvoly Remote Session", null);
       const main = await app.page("main");
       await main.evaluate(() => localStorage.removeItem("e2e-close-heard"));
       if (listens) {
