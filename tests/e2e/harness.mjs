@@ -196,8 +196,16 @@ export async function startApp(desktop, { profile, args = [], env = {}, network 
     return fetch(`${endpoint}/json/version`).then((reply) => reply.ok, () => false);
   }, { timeoutMs: 30000 });
   const browser = await chromium.connectOverCDP(endpoint, { noDefaults: true });
+  // Uncaught errors and unhandled rejections of every page this launch opens.
+  const pageErrors = [];
+  const watch = (page) => page.on("pageerror", (error) => pageErrors.push(`${page.url()}: ${error}`));
+  for (const context of browser.contexts()) {
+    context.pages().forEach(watch);
+    context.on("page", watch);
+  }
 
   const app = {
+    pageErrors: () => [...pageErrors],
     process: child,
     // Wall-clock time of the launch, comparable with a page's performance.timeOrigin.
     startedAt,

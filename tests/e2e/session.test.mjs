@@ -172,6 +172,11 @@ describe("a session between two computers", { skip }, () => {
     }
   });
 
+  test("no page of either side left an error or a promise rejection unhandled", () => {
+    assert.deepEqual(host.app.pageErrors(), []);
+    assert.deepEqual(controller.app.pageErrors(), []);
+  });
+
   test("when the host's app dies, the controller shows the end", async () => {
     const video = await acceptSession(world, await requestSession(world, partnerId, accessCode), probe);
     await host.app.process.kill("SIGKILL");

@@ -17,13 +17,13 @@ describe("the main window's sign-in flow against the service stand-in", () => {
   let keyring;
   let app;
   let page;
-  // Uncaught errors and unhandled rejections of every launch's main window.
-  const pageErrors = [];
+  // Every launch, for the errors its pages left unhandled.
+  const launches = [];
 
   const launch = async () => {
     app = await startApp(desktop, { profile, env: { ...service.appEnv, ...keyring.appEnv } });
+    launches.push(app);
     page = await app.page("main");
-    page.on("pageerror", (error) => pageErrors.push(String(error)));
   };
   const windowSize = () =>
     page.evaluate(() => window.__BRENVOLY_INTERNALS__.invoke("plugin:window|inner_size", { label: "main" }));
@@ -163,6 +163,6 @@ describe("the main window's sign-in flow against the service stand-in", () => {
   });
 
   test("no screen left an error or a promise rejection unhandled", () => {
-    assert.deepEqual(pageErrors, []);
+    assert.deepEqual(launches.flatMap((launch) => launch.pageErrors()), []);
   });
 });
