@@ -56,10 +56,12 @@ describe("a window closed from outside its page", () => {
 describe("the shell's wait for a page", () => {
   const label = "host-end-confirmation";
   const cases = [
-    ["a page that hears the request and never closes its window goes after the grace time", true],
-    ["a page that does not listen for the request goes at once", false],
+    { name: "a page that hears the request and never closes its window goes after the grace time", listens: true, crash: null },
+    { name: "a page that does not listen for the request goes at once", listens: false, crash: null },
+    { name: "a page whose renderer died after it began to listen goes at once", listens: true, crash: "before" },
+    { name: "a page whose renderer dies while the shell waits goes at once", listens: true, crash: "while waiting" },
   ];
-  for (const [name, listens] of cases) {
+  for (const { name, listens, crash } of cases) {
     test(name, async () => {
       const page = await openWindow(label, "End Brenvoly Remote Session", null);
       const main = await app.page("main");
@@ -69,17 +71,30 @@ describe("the shell's wait for a page", () => {
           window.__BRENVOLY_INTERNALS__.listen("window-close-requested", () => localStorage.setItem("e2e-close-heard", "yes")),
         );
       }
+      const crashRenderer = async () => {
+        const crashed = new Promise((resolve) => page.once("crash", resolve));
+        // The command itself never answers: its page is gone.
+        (await page.context().newCDPSession(page)).send("Page.crash").catch(() => undefined);
+        await crashed;
+      };
+      if (crash === "before") await crashRenderer();
+      const waits = listens && crash === null;
 
       // A second request while the first waits neither closes the window early nor twice.
-      const requests = listens ? 2 : 1;
+      const requests = waits ? 2 : 1;
       const startedAt = Date.now();
-      const answers = await Promise.all(Array.from({ length: requests }, () => app.call("main", "plugin:window|close", { label })));
+      const answering = Promise.all(Array.from({ length: requests }, () => app.call("main", "plugin:window|close", { label })));
+      if (crash === "while waiting") {
+        await waitFor("the page to hear the request", () => main.evaluate(() => localStorage.getItem("e2e-close-heard")));
+        await crashRenderer();
+      }
+      const answers = await answering;
       const waited = Date.now() - startedAt;
 
       assert.deepEqual(answers, Array(requests).fill({ ok: null }));
       assert.equal((await openLabels()).includes(label), false, "the window is gone once the close is answered");
-      assert.equal(await main.evaluate(() => localStorage.getItem("e2e-close-heard")), listens ? "yes" : null);
-      if (listens) assert.ok(waited >= GRACE_MS - 100, `closed after ${waited} ms`);
+      assert.equal(await main.evaluate(() => localStorage.getItem("e2e-close-heard")), listens && crash !== "before" ? "yes" : null);
+      if (waits) assert.ok(waited >= GRACE_MS - 100, `closed after ${waited} ms`);
       else assert.ok(waited < GRACE_MS - 500, `closed after ${waited} ms`);
     });
   }

@@ -79,6 +79,11 @@ ShellWindow::ShellWindow(QtShell& shell, std::uint64_t serial, const WindowOptio
     ++page_generation_;
     bridge_->remove_all_listeners();
   });
+  // A page whose renderer is gone can neither hear a close request nor confirm one.
+  connect(page_, &QWebEnginePage::renderProcessTerminated, this, [this] {
+    bridge_->remove_all_listeners();
+    if (closing_ == Closing::waiting_for_page) finish_closing();
+  });
   view_->setPage(page_);
   view_->load(page);
   if (options.visible) {
