@@ -3,13 +3,10 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "account_e2e/devservice_process.h"
+#include "account_e2e/scoped_stand_in.h"
 #include "platform/memory/memory_credential_store.h"
 #include "platform/memory/recording_app.h"
 #include "support/awaited_command.h"
-#include "support/proxy_environment.h"
-#include "support/scoped_env.h"
-#include "support/scoped_service_endpoint.h"
 
 namespace brenvoly {
 namespace {
@@ -19,12 +16,7 @@ using nlohmann::json;
 TEST(AccountAgainstTheStandIn, SignUpSignInRestartAndRestore) {
   const auto entry = DevserviceProcess::entry_point();
   if (!entry) GTEST_SKIP() << "node or the built stand-in is missing";
-  ScopedUserFolders folders;
-  ScopedProxyEnvironment proxies;
-  ScopedEnv env;
-  env.set("COMPUTERNAME", "E2E Desk");
-  DevserviceProcess service(*entry);
-  ScopedServiceEndpoint endpoint(service.endpoint());
+  ScopedStandIn stand_in(*entry);
 
   // The credentials outlive the first process, as the keyring does.
   MemoryCredentialStore keyring;
@@ -56,7 +48,7 @@ TEST(AccountAgainstTheStandIn, SignUpSignInRestartAndRestore) {
 
   EXPECT_EQ(call_resolved(restarted, "auth_logout")["authenticated"], false);
   // Strict mode answers 400 to a request that breaks a wire rule.
-  const json log = service.request_log();
+  const json log = stand_in.service.request_log();
   ASSERT_TRUE(log.is_array());
   EXPECT_GE(log.size(), 5u);
   for (const auto& request : log) EXPECT_LT(request.at("status").get<int>(), 400) << request.dump();
@@ -65,10 +57,7 @@ TEST(AccountAgainstTheStandIn, SignUpSignInRestartAndRestore) {
 TEST(AccountAgainstTheStandIn, SignInsBeyondTheAccountsLimitGetTheServicesMessage) {
   const auto entry = DevserviceProcess::entry_point();
   if (!entry) GTEST_SKIP() << "node or the built stand-in is missing";
-  ScopedUserFolders folders;
-  ScopedProxyEnvironment proxies;
-  DevserviceProcess service(*entry, {"--sign-in-attempts", "2"});
-  ScopedServiceEndpoint endpoint(service.endpoint());
+  ScopedStandIn stand_in(*entry, {"--sign-in-attempts", "2"});
   RecordingApp app;
   call_resolved(app, "auth_signup",
                 {{"firstName", "Ada"}, {"lastName", "Byron"}, {"email", "ada@example.test"}, {"password", "Pässword-123!"}});

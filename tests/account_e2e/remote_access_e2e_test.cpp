@@ -8,12 +8,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "account_e2e/devservice_process.h"
+#include "account_e2e/scoped_stand_in.h"
 #include "platform/memory/recording_app.h"
 #include "support/awaited_command.h"
-#include "support/proxy_environment.h"
-#include "support/scoped_env.h"
-#include "support/scoped_service_endpoint.h"
 
 namespace brenvoly {
 namespace {
@@ -43,12 +40,7 @@ std::string typed_form(std::string code) {
 TEST(RemoteAccessAgainstTheStandIn, CodeRequestApprovalSessionsAndLockOut) {
   const auto entry = DevserviceProcess::entry_point();
   if (!entry) GTEST_SKIP() << "node or the built stand-in is missing";
-  ScopedUserFolders folders;
-  ScopedProxyEnvironment proxies;
-  ScopedEnv env;
-  env.set("COMPUTERNAME", "E2E Desk");
-  DevserviceProcess service(*entry);
-  ScopedServiceEndpoint endpoint(service.endpoint());
+  ScopedStandIn stand_in(*entry);
 
   RecordingApp host;
   RecordingApp controller;
@@ -124,7 +116,7 @@ TEST(RemoteAccessAgainstTheStandIn, CodeRequestApprovalSessionsAndLockOut) {
   EXPECT_TRUE(call_resolved(host, "remote_passcode_status")["locked_until"].is_string());
 
   // Every request kept the wire rules that strict mode enforces.
-  for (const auto& logged : service.request_log()) EXPECT_LT(logged.at("status").get<int>(), 400) << logged.dump();
+  for (const auto& logged : stand_in.service.request_log()) EXPECT_LT(logged.at("status").get<int>(), 400) << logged.dump();
 }
 
 }  // namespace
