@@ -68,6 +68,8 @@ ShellWindow::ShellWindow(QtShell& shell, std::uint64_t serial, const WindowOptio
   if (options.center) center_on_screen();
 
   close_grace_->setSingleShot(true);
+  // A coarse timer may fire 5% early, cutting into the time a page was promised.
+  close_grace_->setTimerType(Qt::PreciseTimer);
   close_grace_->setInterval(close_grace_time);
   connect(close_grace_, &QTimer::timeout, this, &ShellWindow::finish_closing);
 
