@@ -2,13 +2,16 @@
 // instances signed in to one account are this device and a second device.
 
 import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
 import { mkdir, mkdtemp, readFile, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
+import { promisify } from "node:util";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { startKeyring, startService } from "./account_world.mjs";
 import { buildDirectory, callOk, makeProfile, sleep, startApp, startDesktop, waitFor } from "./harness.mjs";
 
+const run = promisify(execFile);
 const artefacts = path.join(buildDirectory, "e2e-screens/pages");
 const account = { firstName: "Pia", lastName: "Lund", email: "pia.lund@example.com", password: "Str0ng-Passw0rd!" };
 
@@ -36,10 +39,14 @@ async function signedInInstance() {
 }
 
 // Clicks something that asks for confirmation and answers the dialog with the keyboard.
+// The dialog carries the product's name, as the main window does, and nothing of the page's URL.
 async function clickAndConfirm(page, selector, accept) {
-  const dialogOpen = async () => (await desktop.windowTree()).includes('"Javascript Confirm');
+  const titled = async () =>
+    (await desktop.xdotool("search", "--onlyvisible", "--name", "^Brenvoly Remote$").catch(() => "")).split("\n").filter(Boolean);
+  const dialogOpen = async () => (await titled()).length > 1;
   const clicking = page.click(selector);
   await waitFor("the confirmation dialog", dialogOpen);
+  assert.doesNotMatch(await desktop.windowTree(), /brenvoly:\/\/|Javascript/);
   await desktop.xdotool("key", accept ? "Return" : "Escape");
   await waitFor("the dialog to close", async () => !(await dialogOpen()));
   await clicking;
@@ -57,6 +64,12 @@ async function screenshot(page, name) {
 // The device's current access code, made when it has none.
 async function currentCode(app) {
   return (await callOk(app, "remote_passcode_status")).passcode ?? (await callOk(app, "remote_passcode_generate", { refresh: false })).passcode;
+}
+
+// What another program reads from the X clipboard, which the app owns after a copy.
+async function clipboardText() {
+  const { stdout } = await run("xclip", ["-o", "-selection", "clipboard"], { env: { ...process.env, DISPLAY: desktop.display }, timeout: 5000 });
+  return stdout;
 }
 
 const text = (page, selector) => page.textContent(selector).then((value) => value?.trim() ?? "");
@@ -97,6 +110,21 @@ describe("Remote Control page", () => {
     assert.match(first, /^Expires in \d{2}:\d{2}$/);
     await waitFor("the countdown to move", async () => (await text(page, ".passcode-expiry")) !== first, { timeoutMs: 4000 });
     await screenshot(page, "remote-control");
+  });
+
+  test("Copy puts the device ID and the access code on the desktop's clipboard", async () => {
+    const { page, deviceId } = host;
+    await page.waitForSelector(".passcode-value");
+    const cases = [
+      { button: 'button[title="Copy device ID"]', expected: deviceId, label: "Device ID copied" },
+      { button: 'button[title="Copy access code"]', expected: (await text(page, ".passcode-value")).replace("-", ""), label: "Access code copied" },
+    ];
+    for (const { button, expected, label } of cases) {
+      await page.click(button);
+      await page.waitForSelector(`button[aria-label="${label}"]`, { timeout: 3000 });
+      assert.equal(await clipboardText(), expected);
+      assert.equal(await page.locator(".copy-failure").count(), 0);
+    }
   });
 
   test("a declined refresh changes nothing; an accepted one shows a new code", async () => {
