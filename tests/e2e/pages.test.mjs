@@ -381,3 +381,29 @@ describe("Settings page", () => {
     await screenshot(page, "settings-privacy");
   });
 });
+
+describe("The host's background calls", () => {
+  const pollPath = "/api/v1/remote/requests/incoming";
+
+  test("a request poll refused for an expired token renews the sign-in away from Remote Control", async () => {
+    const { page } = partner;
+    await openPage(page, "Settings");
+    await service.forgetRequests();
+    await service.addFault({ path: pollPath, method: "GET", status: 401, body: {}, times: 1 });
+    await waitFor("an answered poll after the refused one", async () => {
+      const statuses = (await serviceRequests(pollPath)).map((entry) => entry.status);
+      return statuses.includes(401) && statuses.at(-1) === 200;
+    }, { timeoutMs: 20000 });
+    assert.equal((await serviceRequests("/auth/refresh")).length, 1);
+    assert.ok(await page.$(".desktop-shell"));
+  });
+
+  // Last, as it signs this instance out.
+  test("a refused renewal returns the main window to the sign-in screen", async () => {
+    const { page } = partner;
+    await service.addFault({ path: "/api/v1/auth/refresh", method: "POST", status: 401, body: {}, times: 1 });
+    await service.addFault({ path: pollPath, method: "GET", status: 401, body: {}, times: 1 });
+    await page.waitForSelector("#brenvoly-login-email", { timeout: 20000 });
+    assert.equal(await page.$(".desktop-shell"), null);
+  });
+});

@@ -1,7 +1,9 @@
 // The host's two timed loops: the device heartbeat and the incoming-request poll. Each round
-// schedules the next only when it has finished, and every wait checks whether to go on.
+// schedules the next only when it has finished, and every wait checks whether to go on. Both
+// renew the sign-in as the window's other background calls do.
 import { invoke, reportDiagnostic } from "../core/bridge";
 import { digitsOf } from "../core/displayFormats";
+import { withRenewedSession } from "../core/sessionRenewal";
 import { closeHostRequestOverlay, openHostRequestOverlay } from "../core/windowManager";
 import { hostErrorKind, hostErrorText, isRetryableHostError, retryDelay } from "./hostRetry";
 import { selectIncomingRequest, type IncomingRequest } from "./requestSelection";
@@ -71,7 +73,7 @@ export class HostRequestLoops {
   private async heartbeatRound(): Promise<number | null> {
     if (!(await pollingAllowed()) || this.over(this.heartbeat)) return null;
     try {
-      await invoke("remote_heartbeat");
+      await withRenewedSession(() => invoke("remote_heartbeat"));
       if (this.over(this.heartbeat)) return null;
       this.heartbeatAttempt = 0;
       report("host_heartbeat_succeeded");
@@ -130,7 +132,7 @@ export class HostRequestLoops {
       report("HOST_POLLING_STARTED", { interval_ms: POLL_MS });
     }
     const device = await invoke<{ deviceId: string } | null>("get_registered_device_info");
-    const requests = await invoke<IncomingRequest[]>("remote_requests", { incoming: true });
+    const requests = await withRenewedSession(() => invoke<IncomingRequest[]>("remote_requests", { incoming: true }));
     if (this.over(this.poll)) return null;
     if (!device || typeof device.deviceId !== "string" || !Array.isArray(requests)) throw new Error("incomplete_host_poll_reply");
     const thisDeviceId = digitsOf(device.deviceId);

@@ -35,7 +35,7 @@ describe("the access code of a page that is left", () => {
   afterEach(() => vi.useRealTimers());
 
   it("generates a code when the status answers inactive while the page is shown", async () => {
-    resolve.mockResolvedValue({ kind: "inactive" } satisfies AccessCodeResolution);
+    resolve.mockResolvedValue({ kind: "inactive", expires_at: null } satisfies AccessCodeResolution);
     const root = createRoot(host);
     await act(async () => root.render(<Page deviceId="123456789" />));
     expect(invoke).toHaveBeenCalledWith("remote_passcode_generate", { refresh: false });
@@ -52,7 +52,7 @@ describe("the access code of a page that is left", () => {
     const root = createRoot(host);
     await act(async () => root.render(<Page deviceId="123456789" />));
     await act(async () => leave(root));
-    await act(async () => late.settle({ kind: "inactive" }));
+    await act(async () => late.settle({ kind: "inactive", expires_at: null }));
     expect(invoke).not.toHaveBeenCalledWith("remote_passcode_generate", expect.anything());
     await act(async () => root.unmount());
   });
