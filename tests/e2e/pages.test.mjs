@@ -382,6 +382,30 @@ describe("Settings page", () => {
   });
 });
 
+describe("A request for files alone", () => {
+  test("is declined on arrival; the host reads why in full and the controller sees it declined", async () => {
+    const request = await callOk(partner.app, "remote_request_create", {
+      targetPublicDeviceId: host.deviceId,
+      passcode: await currentCode(host.app),
+      requestedMode: "files",
+      requestedPermissions: ["file_transfer"],
+    });
+    const overlay = await host.app.page("host-request-overlay");
+    await overlay.waitForSelector(".host-request-error", { timeout: 10000 });
+    assert.match(await text(overlay, ".host-request-error"), /does not ask to view the screen.*It was declined\.$/);
+    const cut = await overlay.$eval(".host-request-error", (line) => line.scrollWidth > line.clientWidth || line.scrollHeight > line.clientHeight);
+    assert.equal(cut, false);
+    assert.equal(await overlay.locator("button", { hasText: "Accept" }).count(), 0);
+    const outgoing = await callOk(partner.app, "remote_requests", { incoming: false });
+    assert.equal(outgoing.find((entry) => entry.request_id === request.request_id)?.status, "declined");
+    // It stays for the host to read after the request has left the pending list.
+    await sleep(3000);
+    assert.equal(await overlay.isClosed(), false);
+    await overlay.click("button:has-text('Close')");
+    await waitFor("the overlay to close", () => overlay.isClosed());
+  });
+});
+
 describe("The host's background calls", () => {
   const pollPath = "/api/v1/remote/requests/incoming";
 

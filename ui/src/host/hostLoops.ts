@@ -5,6 +5,7 @@ import { invoke, reportDiagnostic } from "../core/bridge";
 import { digitsOf } from "../core/displayFormats";
 import { withRenewedSession } from "../core/sessionRenewal";
 import { closeHostRequestOverlay, openHostRequestOverlay } from "../core/windowManager";
+import { isDeclinedOnArrival } from "./approvalGrants";
 import { hostErrorKind, hostErrorText, isRetryableHostError, retryDelay } from "./hostRetry";
 import { selectIncomingRequest, type IncomingRequest } from "./requestSelection";
 
@@ -41,6 +42,8 @@ export class HostRequestLoops {
   private heartbeatAttempt = 0;
   private pollAttempt = 0;
   private openOverlayRequestId: string | null = null;
+  // An overlay that tells of a request declined on arrival stays until its user closes it.
+  private declinedRequestId: string | null = null;
   private lastSelectionKey = "";
   private lastFailureText = "";
   private remoteAccessSeen: "unknown" | "enabled" | "disabled" = "unknown";
@@ -156,10 +159,15 @@ export class HostRequestLoops {
     }
     const request = selection.selected;
     if (!request) {
-      await this.closeOverlay("request_no_longer_pending");
+      if (this.openOverlayRequestId !== this.declinedRequestId) await this.closeOverlay("request_no_longer_pending");
       return POLL_MS;
     }
     if (request.request_id === this.openOverlayRequestId) return POLL_MS;
+    if (isDeclinedOnArrival(request.requested_permissions ?? [])) {
+      await invoke("remote_request_action", { requestId: request.request_id, action: "decline" });
+      this.declinedRequestId = request.request_id;
+      report("host_request_declined_on_arrival", { requestId: request.request_id, permissions: request.requested_permissions });
+    }
     await this.openOverlay(request, thisDeviceId);
     return POLL_MS;
   }
