@@ -1,6 +1,7 @@
 #include "platform/qt/qt_shell.h"
 
 #include <QCoreApplication>
+#include <QSystemTrayIcon>
 #include <QThread>
 #include <QUrl>
 #include <QWebEngineProfile>
@@ -113,6 +114,8 @@ expected<void, std::string> QtShell::emit_to_all(std::string_view event, std::st
   });
   return {};
 }
+
+bool QtShell::tray_available() { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
 void QtShell::exit(int code) {
   QMetaObject::invokeMethod(
