@@ -9,6 +9,7 @@ import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { startKeyring, startService } from "./account_world.mjs";
 import { buildDirectory, callOk, makeProfile, openWithPayload, sleep, startApp, startDesktop, waitFor } from "./harness.mjs";
+import { layoutProblems } from "./layout_check.mjs";
 
 const artefacts = path.join(buildDirectory, "e2e-screens/layout");
 const account = { firstName: "Maximiliane", lastName: "Vandenberghe-Oyelaran", email: "maximiliane.vandenberghe-oyelaran@example.com", password: "Str0ng-Passw0rd!" };
@@ -22,32 +23,6 @@ const controllerSizes = [
   { name: "minimum", width: 900, height: 640 },
   { name: "default", width: 1208, height: 728 },
 ];
-
-// What sticks out of its box in the page as shown: boxes wider inside than outside, and boxes
-// that reach past the window's right edge. Text cut off with an ellipsis counts too, since its
-// box is wider inside. Hidden boxes and text meant only for assistive technology are skipped.
-function overflowsInPage() {
-  const describe = (element) =>
-    `${element.tagName.toLowerCase()}${element.id ? `#${element.id}` : ""}${[...element.classList].map((name) => `.${name}`).join("")}` +
-    ` "${(element.textContent ?? "").trim().slice(0, 40)}"`;
-  const problems = [];
-  const viewportWidth = document.documentElement.clientWidth;
-  if (document.documentElement.scrollWidth > viewportWidth) problems.push(`the page scrolls sideways (${document.documentElement.scrollWidth} > ${viewportWidth})`);
-  for (const element of document.body.querySelectorAll("*")) {
-    if (element.closest(".sr-only, [hidden], svg")) continue;
-    const box = element.getBoundingClientRect();
-    if (box.width === 0 || box.height === 0) continue;
-    const style = getComputedStyle(element);
-    if (style.visibility === "hidden" || style.display === "contents") continue;
-    // An input's own text may be longer than the field; the field shows it by scrolling.
-    const typed = element.matches("input, textarea");
-    if (!typed && element.clientWidth > 0 && element.scrollWidth > element.clientWidth + 1) {
-      problems.push(`${describe(element)} holds ${element.scrollWidth}px in ${element.clientWidth}px`);
-    }
-    if (box.right > viewportWidth + 1) problems.push(`${describe(element)} reaches ${Math.round(box.right)}px, past the window's ${viewportWidth}px`);
-  }
-  return problems;
-}
 
 let desktop;
 let serviceData;
@@ -72,7 +47,7 @@ async function checkState(label, name, sizes = [null]) {
     await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
     const shot = size ? `${name}-${size.name}` : name;
     await page.screenshot({ path: path.join(artefacts, `${shot}.png`) });
-    for (const problem of await page.evaluate(overflowsInPage)) found.push(`${shot}: ${problem}`);
+    for (const problem of await layoutProblems(page)) found.push(`${shot}: ${problem}`);
   }
 }
 
@@ -129,7 +104,7 @@ describe("the main window", () => {
     await page.waitForSelector(".passcode-value", { timeout: 15000 });
     await checkState("main", "page-remote-control", mainSizes);
 
-    for (const [label, ready] of [["Devices", ".device-detail-panel"], ["Sessions", ".session-list"], ["Screen Sharing", ".utility-page"]]) {
+    for (const [label, ready] of [["Devices", ".device-detail-panel"], ["Sessions", ".management-page"], ["Screen Sharing", ".utility-page"]]) {
       await page.click(`.main-navigation .nav-link:has-text("${label}")`);
       await page.waitForSelector(ready);
       await sleep(300);
@@ -239,7 +214,7 @@ describe("the controller's window", () => {
       },
       options,
     );
-    await failing.waitForSelector(".controller-result, .remote-state-screen, [role='alert']", { timeout: 20000 });
+    await failing.waitForSelector(".remote-runtime-error", { timeout: 20000 });
     await checkState("controller-session", "controller-failed", controllerSizes);
     await callOk(app, "plugin:window|close", { label: "controller-session" });
     assertNothingFound();

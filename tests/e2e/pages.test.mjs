@@ -39,11 +39,13 @@ async function signedInInstance() {
 }
 
 // Clicks something that asks for confirmation and answers the dialog with the keyboard.
-// The dialog carries the product's name, as the main window does, and nothing of the page's URL.
+// The dialog carries the product's name, as each instance's main window does, and nothing of
+// the page's URL.
 async function clickAndConfirm(page, selector, accept) {
   const titled = async () =>
-    (await desktop.xdotool("search", "--onlyvisible", "--name", "^Brenvoly Remote$").catch(() => "")).split("\n").filter(Boolean);
-  const dialogOpen = async () => (await titled()).length > 1;
+    (await desktop.xdotool("search", "--onlyvisible", "--name", "^Brenvoly Remote$").catch(() => "")).split("\n").filter(Boolean).length;
+  const mainWindows = await titled();
+  const dialogOpen = async () => (await titled()) > mainWindows;
   const clicking = page.click(selector);
   await waitFor("the confirmation dialog", dialogOpen);
   assert.doesNotMatch(await desktop.windowTree(), /brenvoly:\/\/|Javascript/);

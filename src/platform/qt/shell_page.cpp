@@ -1,6 +1,7 @@
 #include "platform/qt/shell_page.h"
 
 #include <QMessageBox>
+#include <QTimer>
 #include <QWebEngineView>
 
 #include "lib/build_config.h"
@@ -24,6 +25,8 @@ QMessageBox::StandardButton ask(QWebEnginePage& page, QMessageBox::Icon icon, co
   QWebEngineView* view = QWebEngineView::forPage(&page);
   QMessageBox box(icon, to_qstring(build::product_name), message, buttons, view ? view->window() : nullptr);
   box.setTextFormat(Qt::PlainText);
+  // The answer is typed into the dialog even where no window manager hands it the focus.
+  QTimer::singleShot(0, &box, [&box] { box.activateWindow(); });
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
