@@ -411,6 +411,9 @@ describe("A request for files alone", () => {
 describe("The host's background calls", () => {
   const pollPath = "/api/v1/remote/requests/incoming";
 
+  // Both instances poll the same path; from here on only the partner's polls reach the service.
+  before(() => callOk(host.app, "auth_logout"));
+
   test("a request poll refused for an expired token renews the sign-in away from Remote Control", async () => {
     const { page } = partner;
     await openPage(page, "Settings");

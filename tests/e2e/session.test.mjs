@@ -4,11 +4,16 @@
 // stand-in between them (session_world.mjs).
 
 import assert from "node:assert/strict";
+import { mkdir } from "node:fs/promises";
+import path from "node:path";
 import { after, before, describe, test } from "node:test";
-import { sleep, waitFor } from "./harness.mjs";
+import { buildDirectory, sleep, waitFor } from "./harness.mjs";
 import { layoutProblems } from "./layout_check.mjs";
 import { recordWatermarks, videoPosition, videoShowsPattern } from "./controller_video.mjs";
 import { acceptSession, password, requestSession, signUpBoth, startProbe, startSessionWorld } from "./session_world.mjs";
+
+// The live session's windows join the layout test's screenshots.
+const layoutScreens = path.join(buildDirectory, "e2e-screens/layout");
 
 // Where a click lands on the host after scaling both ways.
 const POSITION_TOLERANCE = 8;
@@ -150,7 +155,11 @@ describe("a session between two computers", { skip }, () => {
     const video = await controllerWindow();
     const indicator = await host.app.page("host-session-indicator");
     const problems = [];
-    const check = async (name, page) => problems.push(...(await layoutProblems(page)).map((problem) => `${name}: ${problem}`));
+    await mkdir(layoutScreens, { recursive: true });
+    const check = async (name, page) => {
+      await page.screenshot({ path: path.join(layoutScreens, `${name.replaceAll(" ", "-")}.png`) });
+      problems.push(...(await layoutProblems(page)).map((problem) => `${name}: ${problem}`));
+    };
     await check("controller top bar", video);
     for (const menu of ["View", "More"]) {
       await video.click(`.controller-topbar-actions button:has-text("${menu}")`);
