@@ -112,7 +112,7 @@ describe("the main window", () => {
     }
 
     await page.click('.main-navigation .nav-link:has-text("Settings")');
-    const categories = await page.$$eval(".settings-category-rail button", (buttons) => buttons.map((button) => button.querySelector("strong, span")?.textContent ?? ""));
+    const categories = await page.$$eval(".settings-category-rail button", (buttons) => buttons.map((button) => button.querySelector("strong")?.textContent ?? ""));
     assert.ok(categories.length >= 5, `categories: ${categories}`);
     for (const [index, category] of categories.entries()) {
       await page.click(`.settings-category-rail button >> nth=${index}`);
