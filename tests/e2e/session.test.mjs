@@ -157,7 +157,7 @@ describe("a session between two computers", { skip }, () => {
     const problems = [];
     await mkdir(layoutScreens, { recursive: true });
     const check = async (name, page) => {
-      await page.screenshot({ path: path.join(layoutScreens, `${name.replaceAll(" ", "-")}.png`) });
+      await page.screenshot({ path: path.join(layoutScreens, `live-${name.replaceAll(" ", "-")}.png`) });
       problems.push(...(await layoutProblems(page)).map((problem) => `${name}: ${problem}`));
     };
     await check("controller top bar", video);
