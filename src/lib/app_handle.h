@@ -40,6 +40,8 @@ class AppHandle {
   virtual expected<void, std::string> emit_to_all(std::string_view event, std::string_view payload_json) = 0;
   // Ends the event loop with this exit code; callable from any thread.
   virtual void exit(int code) = 0;
+  // Whether the desktop shows a tray now: without one, a hidden window has no way back.
+  virtual bool tray_available() = 0;
 
   virtual Autostart& autostart() = 0;
   virtual CredentialStore& credential_store() = 0;

@@ -43,6 +43,17 @@ WindowResult hide_window(AppHandle& app, const std::string& label) {
   return window->hide();
 }
 
+// With no tray to bring it back from, a hidden window would be lost until the next start.
+void minimize_without_tray(AppHandle& app, const std::string& label) {
+  const auto window = app.window(label);
+  const WindowResult minimized = window ? window->minimize() : unexpected("window " + label + " not found");
+  if (minimized) {
+    record("host_lifecycle_close_minimized_without_tray", nlohmann::json::object());
+  } else {
+    record("host_lifecycle_close_minimize_failed", {{"error", minimized.error()}});
+  }
+}
+
 }  // namespace
 
 bool has_host_background_argument(std::span<const std::string> arguments) {
@@ -101,6 +112,10 @@ void on_main_window_event(AppHandle& app, WindowEvent& event) {
     return;
   }
   event.prevent_close();
+  if (!app.tray_available()) {
+    minimize_without_tray(app, event.window_label());
+    return;
+  }
   if (const WindowResult hidden = hide_window(app, event.window_label()); hidden) {
     record("host_lifecycle_close_to_background", nlohmann::json::object());
   } else {

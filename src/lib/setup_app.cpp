@@ -76,7 +76,8 @@ expected<void, std::string> setup_app(AppHandle& app, IconsAndTray& shell, std::
       .on_menu_event = [&app](std::string_view item_id) { on_tray_menu_event(app, item_id); },
   };
   if (auto built = shell.build_tray(tray, *icon); !built) return built;
-  record("host_lifecycle_tray_ready");
+  // The icon appears by itself once a tray host starts; until then it is not there to use.
+  record(app.tray_available() ? "host_lifecycle_tray_ready" : "host_lifecycle_tray_unavailable");
 
   if (background) {
     const auto window = app.window(main_window_label);

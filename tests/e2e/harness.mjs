@@ -78,8 +78,9 @@ export async function stopProcess(child) {
   }
 }
 
-// A private X server (display number chosen by the server) with a tray host on it.
-export async function startDesktop() {
+// A private X server (display number chosen by the server) with a tray host on it, unless
+// `tray` is false: a desktop that has none.
+export async function startDesktop({ tray: withTray = true } = {}) {
   const xvfb = startProcess("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x800x24", "-noreset", "-nolisten", "tcp"], {
     stdio: ["ignore", "ignore", "pipe", "pipe"],
   });
@@ -89,7 +90,7 @@ export async function startDesktop() {
     if (xvfb.exitCode !== null) throw new Error("Xvfb exited at start");
     return announced.includes("\n") ? `:${announced.trim()}` : undefined;
   });
-  const tray = startProcess("trayer", ["--edge", "top", "--align", "left", "--widthtype", "request", "--height", "32"], {
+  const tray = withTray && startProcess("trayer", ["--edge", "top", "--align", "left", "--widthtype", "request", "--height", "32"], {
     stdio: "ignore",
     env: { PATH: process.env.PATH, DISPLAY: display },
   });
@@ -114,11 +115,11 @@ export async function startDesktop() {
       await run(wmDeleteWindow, [ids[0]], { env: { ...process.env, DISPLAY: display } });
     },
     async stop() {
-      await stopProcess(tray);
+      if (tray) await stopProcess(tray);
       await stopProcess(xvfb);
     },
   };
-  await waitFor("the tray host", async () => (await desktop.windowTree()).includes('("panel" "trayer")'));
+  if (tray) await waitFor("the tray host", async () => (await desktop.windowTree()).includes('("panel" "trayer")'));
   return desktop;
 }
 

@@ -2,13 +2,16 @@
 // instances signed in to one account are this device and a second device.
 
 import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
 import { mkdir, mkdtemp, readFile, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
+import { promisify } from "node:util";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { startKeyring, startService } from "./account_world.mjs";
 import { buildDirectory, callOk, makeProfile, sleep, startApp, startDesktop, waitFor } from "./harness.mjs";
 
+const run = promisify(execFile);
 const artefacts = path.join(buildDirectory, "e2e-screens/pages");
 const account = { firstName: "Pia", lastName: "Lund", email: "pia.lund@example.com", password: "Str0ng-Passw0rd!" };
 
@@ -36,10 +39,16 @@ async function signedInInstance() {
 }
 
 // Clicks something that asks for confirmation and answers the dialog with the keyboard.
+// The dialog carries the product's name, as each instance's main window does, and nothing of
+// the page's URL.
 async function clickAndConfirm(page, selector, accept) {
-  const dialogOpen = async () => (await desktop.windowTree()).includes('"Javascript Confirm');
+  const titled = async () =>
+    (await desktop.xdotool("search", "--onlyvisible", "--name", "^Brenvoly Remote$").catch(() => "")).split("\n").filter(Boolean).length;
+  const mainWindows = await titled();
+  const dialogOpen = async () => (await titled()) > mainWindows;
   const clicking = page.click(selector);
   await waitFor("the confirmation dialog", dialogOpen);
+  assert.doesNotMatch(await desktop.windowTree(), /brenvoly:\/\/|Javascript/);
   await desktop.xdotool("key", accept ? "Return" : "Escape");
   await waitFor("the dialog to close", async () => !(await dialogOpen()));
   await clicking;
@@ -57,6 +66,12 @@ async function screenshot(page, name) {
 // The device's current access code, made when it has none.
 async function currentCode(app) {
   return (await callOk(app, "remote_passcode_status")).passcode ?? (await callOk(app, "remote_passcode_generate", { refresh: false })).passcode;
+}
+
+// What another program reads from the X clipboard, which the app owns after a copy.
+async function clipboardText() {
+  const { stdout } = await run("xclip", ["-o", "-selection", "clipboard"], { env: { ...process.env, DISPLAY: desktop.display }, timeout: 5000 });
+  return stdout;
 }
 
 const text = (page, selector) => page.textContent(selector).then((value) => value?.trim() ?? "");
@@ -97,6 +112,21 @@ describe("Remote Control page", () => {
     assert.match(first, /^Expires in \d{2}:\d{2}$/);
     await waitFor("the countdown to move", async () => (await text(page, ".passcode-expiry")) !== first, { timeoutMs: 4000 });
     await screenshot(page, "remote-control");
+  });
+
+  test("Copy puts the device ID and the access code on the desktop's clipboard", async () => {
+    const { page, deviceId } = host;
+    await page.waitForSelector(".passcode-value");
+    const cases = [
+      { button: 'button[title="Copy device ID"]', expected: deviceId, label: "Device ID copied" },
+      { button: 'button[title="Copy access code"]', expected: (await text(page, ".passcode-value")).replace("-", ""), label: "Access code copied" },
+    ];
+    for (const { button, expected, label } of cases) {
+      await page.click(button);
+      await page.waitForSelector(`button[aria-label="${label}"]`, { timeout: 3000 });
+      assert.equal(await clipboardText(), expected);
+      assert.equal(await page.locator(".copy-failure").count(), 0);
+    }
   });
 
   test("a declined refresh changes nothing; an accepted one shows a new code", async () => {
@@ -351,5 +381,58 @@ describe("Settings page", () => {
     assert.match(body, /protected by the system keyring/);
     assert.doesNotMatch(body, /Windows/);
     await screenshot(page, "settings-privacy");
+  });
+});
+
+describe("A request for files alone", () => {
+  test("is declined on arrival; the host reads why in full and the controller sees it declined", async () => {
+    const request = await callOk(partner.app, "remote_request_create", {
+      targetPublicDeviceId: host.deviceId,
+      passcode: await currentCode(host.app),
+      requestedMode: "files",
+      requestedPermissions: ["file_transfer"],
+    });
+    const overlay = await host.app.page("host-request-overlay");
+    await overlay.waitForSelector(".host-request-error", { timeout: 10000 });
+    assert.match(await text(overlay, ".host-request-error"), /does not ask to view the screen.*It was declined\.$/);
+    const cut = await overlay.$eval(".host-request-error", (line) => line.scrollWidth > line.clientWidth || line.scrollHeight > line.clientHeight);
+    assert.equal(cut, false);
+    assert.equal(await overlay.locator("button", { hasText: "Accept" }).count(), 0);
+    const outgoing = await callOk(partner.app, "remote_requests", { incoming: false });
+    assert.equal(outgoing.find((entry) => entry.request_id === request.request_id)?.status, "declined");
+    // It stays for the host to read after the request has left the pending list.
+    await sleep(3000);
+    assert.equal(await overlay.isClosed(), false);
+    await overlay.click("button:has-text('Close')");
+    await waitFor("the overlay to close", () => overlay.isClosed());
+  });
+});
+
+describe("The host's background calls", () => {
+  const pollPath = "/api/v1/remote/requests/incoming";
+
+  // Both instances poll the same path; from here on only the partner's polls reach the service.
+  before(() => callOk(host.app, "auth_logout"));
+
+  test("a request poll refused for an expired token renews the sign-in away from Remote Control", async () => {
+    const { page } = partner;
+    await openPage(page, "Settings");
+    await service.forgetRequests();
+    await service.addFault({ path: pollPath, method: "GET", status: 401, body: {}, times: 1 });
+    await waitFor("an answered poll after the refused one", async () => {
+      const statuses = (await serviceRequests(pollPath)).map((entry) => entry.status);
+      return statuses.includes(401) && statuses.at(-1) === 200;
+    }, { timeoutMs: 20000 });
+    assert.equal((await serviceRequests("/auth/refresh")).length, 1);
+    assert.ok(await page.$(".desktop-shell"));
+  });
+
+  // Last, as it signs this instance out.
+  test("a refused renewal returns the main window to the sign-in screen", async () => {
+    const { page } = partner;
+    await service.addFault({ path: "/api/v1/auth/refresh", method: "POST", status: 401, body: {}, times: 1 });
+    await service.addFault({ path: pollPath, method: "GET", status: 401, body: {}, times: 1 });
+    await page.waitForSelector("#brenvoly-login-email", { timeout: 20000 });
+    assert.equal(await page.$(".desktop-shell"), null);
   });
 });

@@ -4,10 +4,16 @@
 // stand-in between them (session_world.mjs).
 
 import assert from "node:assert/strict";
+import { mkdir } from "node:fs/promises";
+import path from "node:path";
 import { after, before, describe, test } from "node:test";
-import { sleep, waitFor } from "./harness.mjs";
+import { buildDirectory, sleep, waitFor } from "./harness.mjs";
+import { layoutProblems } from "./layout_check.mjs";
 import { recordWatermarks, videoPosition, videoShowsPattern } from "./controller_video.mjs";
 import { acceptSession, password, requestSession, signUpBoth, startProbe, startSessionWorld } from "./session_world.mjs";
+
+// The live session's windows join the layout test's screenshots.
+const layoutScreens = path.join(buildDirectory, "e2e-screens/layout");
 
 // Where a click lands on the host after scaling both ways.
 const POSITION_TOLERANCE = 8;
@@ -143,6 +149,31 @@ describe("a session between two computers", { skip }, () => {
     await probe.command("pattern", (line) => line.painted);
     await waitFor("the picture after the restart", () => videoShowsPattern(video), { timeoutMs: 15000 });
     assert.equal((await video.textContent(".controller-topbar-status")).trim(), "Connected");
+  });
+
+  test("the connected windows fit: the controller's top bar and its menus, the host's indicator", async () => {
+    const video = await controllerWindow();
+    const indicator = await host.app.page("host-session-indicator");
+    const problems = [];
+    await mkdir(layoutScreens, { recursive: true });
+    const check = async (name, page) => {
+      await page.screenshot({ path: path.join(layoutScreens, `live-${name.replaceAll(" ", "-")}.png`) });
+      problems.push(...(await layoutProblems(page)).map((problem) => `${name}: ${problem}`));
+    };
+    await check("controller top bar", video);
+    for (const menu of ["View", "More"]) {
+      await video.click(`.controller-topbar-actions button:has-text("${menu}")`);
+      await video.waitForSelector(".controller-topbar-popover");
+      await check(`controller ${menu} menu`, video);
+      await video.click(`.controller-topbar-actions button:has-text("${menu}")`);
+    }
+    await check("indicator bar", indicator);
+    await indicator.click(".host-indicator-summary");
+    await indicator.waitForSelector(".host-indicator-panel");
+    await check("indicator controls", indicator);
+    await indicator.keyboard.press("Escape");
+    await indicator.waitForSelector(".host-indicator-summary");
+    assert.deepEqual(problems, []);
   });
 
   test("the controller disconnects and both sides return to idle", async () => {

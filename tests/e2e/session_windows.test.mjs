@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { openWithPayload, startLoneApp, waitFor } from "./harness.mjs";
+import { callOk, openWithPayload, sleep, startLoneApp, waitFor } from "./harness.mjs";
 
 let lone;
 let app;
@@ -58,6 +58,18 @@ describe("the controller's session window", () => {
   });
 });
 
+const indicatorPayload = {
+  sessionId: "",
+  currentDeviceId: "111222333",
+  requestingDeviceId: "9998887770",
+  targetDeviceId: "111222333",
+  requesterName: "Anna Berg",
+  requestingDeviceName: "Anna's laptop",
+  mode: "desktop",
+  permissions: ["screen_view"],
+  startedAt: new Date().toISOString(),
+};
+
 describe("the host's session indicator", () => {
   test("without a session shows it in the bar and opens its controls", async () => {
     const page = await openWithPayload(
@@ -84,5 +96,40 @@ describe("the host's session indicator", () => {
     assert.match(panel, /Mouse and keyboard unavailable/);
     assert.equal(await page.evaluate(() => document.querySelector(".host-indicator-actions button:nth-child(2)").disabled), true);
     await page.screenshot({ path: process.env.BRENVOLY_SCREENSHOT_DIR ? `${process.env.BRENVOLY_SCREENSHOT_DIR}/indicator-controls.png` : undefined });
+  });
+
+  // Focus moves away while a button stays held on another window, as a controller's press does.
+  test("keeps its controls open on focus loss while the controller may control", async () => {
+    const desktop = lone.desktop;
+    const cases = [
+      { permissions: ["screen_view", "remote_input"], staysOpen: true },
+      { permissions: ["screen_view"], staysOpen: false },
+    ];
+    for (const { permissions, staysOpen } of cases) {
+      await callOk(app, "plugin:window|close", { label: "host-session-indicator" }).catch(() => undefined);
+      await waitFor("no indicator", async () => !(await callOk(app, "plugin:window|get_all_windows")).includes("host-session-indicator"));
+      const page = await openWithPayload(
+        app,
+        "host-session-indicator",
+        { ...indicatorPayload, permissions },
+        { title: "Brenvoly Remote Connected", width: 340, height: 318, decorations: false, alwaysOnTop: true, focus: true },
+      );
+      await page.click(".host-indicator-summary");
+      await page.waitForSelector(".host-indicator-panel");
+      await desktop.xdotool("search", "--name", "^Brenvoly Remote$", "windowfocus", "--sync", "%1", "mousemove", "--window", "%1", "200", "200", "mousedown", "1");
+      try {
+        await waitFor("the indicator to lose the focus", async () => !(await page.evaluate(() => document.hasFocus())));
+        await sleep(300);
+        const buttons = await page.$$eval(".host-indicator-panel button", (all) => all.map((button) => button.textContent.trim()));
+        if (staysOpen) {
+          assert.ok(buttons.some((text) => /Stop sharing/.test(text)), `buttons: ${buttons}`);
+          assert.ok(buttons.some((text) => /^End/.test(text)), `buttons: ${buttons}`);
+        } else {
+          assert.deepEqual(buttons, []);
+        }
+      } finally {
+        await desktop.xdotool("mouseup", "1");
+      }
+    }
   });
 });

@@ -335,3 +335,31 @@ describe("a background start", () => {
     assert.ok(stages.includes("host_lifecycle_explicit_exit_requested"));
   });
 });
+
+describe("a desktop without a tray", () => {
+  let bareDesktop;
+  let profile;
+  let app;
+  before(async () => {
+    bareDesktop = await startDesktop({ tray: false });
+    profile = await makeProfile();
+    app = await startApp(bareDesktop, { profile });
+  });
+  after(async () => {
+    await app?.stop();
+    await profile?.remove();
+    await bareDesktop?.stop();
+  });
+
+  test("closing the main window minimises it, and the log claims no tray", async () => {
+    await app.page("main");
+    await callOk(app, "main", "plugin:window|close", { label: "main" });
+    await waitFor("the main window to minimise", () => callOk(app, "main", "plugin:window|is_minimized", { label: "main" }));
+    assert.equal(await isVisible(app, "main"), true);
+    const stages = (await profile.diagnostics()).map((record) => record.stage);
+    assert.ok(stages.includes("host_lifecycle_tray_unavailable"), stages.join(" "));
+    assert.ok(stages.includes("host_lifecycle_close_minimized_without_tray"), stages.join(" "));
+    assert.ok(!stages.includes("host_lifecycle_tray_ready"));
+    assert.ok(!stages.includes("host_lifecycle_close_to_background"));
+  });
+});

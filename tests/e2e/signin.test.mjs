@@ -121,6 +121,20 @@ describe("the main window's sign-in flow against the service stand-in", () => {
     await screenshot("sign-in-wrong-password");
   });
 
+  test("a refused sign-up keeps the names and the address, not the password", async () => {
+    await page.click(".auth-mode-link");
+    const typed = { "#brenvoly-signup-first-name": "Anna", "#brenvoly-signup-last-name": "Berg", "#brenvoly-signup-email": account.email };
+    for (const [selector, value] of Object.entries(typed)) await page.fill(selector, value);
+    await page.fill("#brenvoly-signup-password", account.password);
+    await page.click(".auth-submit");
+    await page.waitForSelector(".auth-error.visible", { timeout: 15000 });
+    assert.equal(await heading(), "Create your account");
+    for (const [selector, value] of Object.entries(typed)) assert.equal(await page.inputValue(selector), value);
+    assert.equal(await page.inputValue("#brenvoly-signup-password"), "");
+    await screenshot("sign-up-refused");
+    await page.click(".auth-mode-link");
+  });
+
   test("a restart restores the saved session without signing in", async () => {
     await signIn(account.email, account.password);
     await page.waitForSelector(".desktop-shell", { timeout: 20000 });

@@ -79,6 +79,8 @@ struct CloseCase {
   std::optional<std::string> settings_file = {};
   bool settings_folder_unknown = false;
   std::optional<std::string> hide_failure = {};
+  bool tray_available = true;
+  std::optional<std::string> minimize_failure = {};
   bool expect_prevented = true;
   std::vector<Call> expect_window_calls = {};
   std::vector<Record> expect_records = {};
@@ -94,6 +96,8 @@ TEST_P(CloseRequestOfMain, FollowsTheDecisionTable) {
   ScopedEnv env;
   if (c.settings_folder_unknown) env.unset("HOME").unset("XDG_CONFIG_HOME");
   if (c.hide_failure) main_window->fail(Call::hide, *c.hide_failure);
+  if (c.minimize_failure) main_window->fail(Call::minimize, *c.minimize_failure);
+  app.set_tray_available(c.tray_available);
   app.states().host_lifecycle.explicit_exit_requested = c.exit_under_way;
 
   WindowEvent close("main", WindowEventKind::close_requested);
@@ -140,7 +144,23 @@ INSTANTIATE_TEST_SUITE_P(
         CloseCase{.name = "FailedHideIsRecordedAndStaysOpen",
                   .hide_failure = "window is busy",
                   .expect_window_calls = {Call::hide},
-                  .expect_records = {{"host_lifecycle_close_to_background_failed", {{"error", "window is busy"}}}}}),
+                  .expect_records = {{"host_lifecycle_close_to_background_failed", {{"error", "window is busy"}}}}},
+        CloseCase{.name = "WithoutATrayMinimizes",
+                  .settings_file = remote_settings_to_indented_json(keep_running(true)),
+                  .tray_available = false,
+                  .expect_window_calls = {Call::minimize},
+                  .expect_records = {{"host_lifecycle_close_minimized_without_tray", json::object()}}},
+        CloseCase{.name = "WithoutATrayAFailedMinimizeIsRecorded",
+                  .tray_available = false,
+                  .minimize_failure = "window is busy",
+                  .expect_window_calls = {Call::minimize},
+                  .expect_records = {{"host_lifecycle_close_minimize_failed", {{"error", "window is busy"}}}}},
+        CloseCase{.name = "WithoutATrayKeepRunningOffStillExits",
+                  .settings_file = remote_settings_to_indented_json(keep_running(false)),
+                  .tray_available = false,
+                  .expect_prevented = false,
+                  .expect_records = {exit_record},
+                  .expect_exit = true}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(HostLifecycleTest, OtherWindowsAndOtherEventsAreNotHandled) {

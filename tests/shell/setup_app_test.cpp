@@ -114,6 +114,13 @@ TEST_F(SetupAppTest, AFirstStartSetsTheIconRegistersAtSignInAndBuildsTheTray) {
   EXPECT_EQ(records(), (std::vector<Record>{autostart_enabled, tray_ready}));
 }
 
+TEST_F(SetupAppTest, WithoutATrayOnTheDesktopTheTrayIsNotClaimedReady) {
+  app.set_tray_available(false);
+  ASSERT_TRUE(run_setup());
+  EXPECT_TRUE(shell.tray);
+  EXPECT_EQ(records(), (std::vector<Record>{autostart_enabled, {"host_lifecycle_tray_unavailable", json::object()}}));
+}
+
 RemoteSettings settings_with(bool start_with_windows, bool open_minimized, bool configured) {
   RemoteSettings settings;
   settings.startWithWindows = start_with_windows;

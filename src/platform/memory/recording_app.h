@@ -64,6 +64,7 @@ class RecordingApp final : public AppHandle {
   std::shared_ptr<Window> window(std::string_view label) override;
   expected<void, std::string> emit_to_all(std::string_view event, std::string_view payload_json) override;
   void exit(int code) override;
+  bool tray_available() override { return tray_available_; }
   Autostart& autostart() override { return autostart_; }
   CredentialStore& credential_store() override { return credentials_; }
   InputSink& input_sink() override { return input_sink_; }
@@ -76,6 +77,7 @@ class RecordingApp final : public AppHandle {
   FakeScreenSource& fake_screen() { return screen_; }
   RecordingInputSink& recording_input() { return input_sink_; }
 
+  void set_tray_available(bool available) { tray_available_ = available; }
   // Every later emit fails with `text` (the event is still recorded as attempted).
   void fail_emit(std::string text);
   std::vector<Event> emitted() const;
@@ -91,6 +93,7 @@ class RecordingApp final : public AppHandle {
   std::vector<Event> emitted_;
   std::optional<std::string> emit_failure_;
   std::vector<int> exit_codes_;
+  bool tray_available_ = true;
 
   // Before the states: a running capture uses it until DesktopState stops it.
   FakeScreenSource screen_;

@@ -1,6 +1,7 @@
 #include "platform/qt/qt_shell.h"
 
 #include <QCoreApplication>
+#include <QSystemTrayIcon>
 #include <QThread>
 #include <QUrl>
 #include <QWebEngineProfile>
@@ -88,6 +89,10 @@ QtShell::QtShell(const AppContext& context, ShellServices services)
   profile_->installUrlSchemeHandler(to_qbytes(app_url_scheme), asset_handler_);
   // Session video starts from script, as in any desktop web view.
   profile_->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+  // Copy buttons write the clipboard. Pages never leave the app's own origin (the page refuses
+  // any other navigation), so this reaches our own content only; reading it stays refused.
+  profile_->settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
+  profile_->settings()->setAttribute(QWebEngineSettings::JavascriptCanPaste, false);
 }
 
 QtShell::~QtShell() {
@@ -109,6 +114,8 @@ expected<void, std::string> QtShell::emit_to_all(std::string_view event, std::st
   });
   return {};
 }
+
+bool QtShell::tray_available() { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
 void QtShell::exit(int code) {
   QMetaObject::invokeMethod(

@@ -51,6 +51,7 @@ class QtShell final : public QObject, public AppHandle {
   ManagedStates& states() override { return *services_.states; }
   Runtime& runtime() override { return *runtime_; }
   ScreenSource& screen_source() override { return *screen_source_; }
+  bool tray_available() override;
 
   QtTray& tray() { return *tray_; }
 

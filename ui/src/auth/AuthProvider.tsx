@@ -1,6 +1,7 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { invoke, reportDiagnostic } from "../core/bridge";
 import { isDeviceSetupError, splitRecoveryDiagnostic } from "../core/failures";
+import { onSignInLost } from "../core/sessionRenewal";
 import { sleep } from "../core/timing";
 import { dropWindowPayloadSecrets } from "../core/windowPayloads";
 import { preloadAccessCode } from "./accessCodePreload";
@@ -75,6 +76,16 @@ export function AuthProvider({ children }: { children: ReactNode }) {
       removed = true;
     };
   }, [retryRestore, update]);
+
+  // A background call whose sign-in the service no longer accepts: the window signs in again.
+  useEffect(
+    () =>
+      onSignInLost(() => {
+        dropWindowPayloadSecrets();
+        update({ snapshot: null, status: "signed-out", ...NO_ERROR });
+      }),
+    [update],
+  );
 
   const login = useCallback(
     async (email: string, password: string) => {

@@ -110,6 +110,8 @@ export function SignInScreen({ restoreError, onRetryRestore }: { restoreError: s
         setMode("login");
         setError(failureMessage(failure, "Account created successfully. Sign in to continue."));
       } else {
+        // The names and the address stay for the next try; the password is typed again.
+        (form.elements.namedItem("password") as HTMLInputElement).value = "";
         setError(failureMessage(failure, "Account creation failed. Please try again."));
       }
     } finally {
@@ -144,8 +146,9 @@ export function SignInScreen({ restoreError, onRetryRestore }: { restoreError: s
 
         {mode === "signup" && phase !== "idle" && <SignUpProgress phase={phase} />}
 
-        {mode === "signup" && phase === "idle" && (
-          <form className="auth-form" autoComplete="on" onSubmit={(event) => void signUp(event)}>
+        {/* Hidden, not removed, while the account is made: a failure brings back what was typed. */}
+        {mode === "signup" && (
+          <form className="auth-form" autoComplete="on" hidden={phase !== "idle"} onSubmit={(event) => void signUp(event)}>
             <div className="auth-name-grid">
               <TextField id="brenvoly-signup-first-name" caption="First name" name="firstName" type="text" autoComplete="given-name" autoFocus />
               <TextField id="brenvoly-signup-last-name" caption="Last name" name="lastName" type="text" autoComplete="family-name" />

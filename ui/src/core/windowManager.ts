@@ -1,8 +1,10 @@
 // Opens, reuses, places and closes the four windows the front end creates, hands each its
-// start payload, and hides and shows the main window. An operation's promise rejects when a
-// window operation fails before the new window is asked for; what goes wrong after that is
-// reported here and never reaches the opener. A close settles once the window has gone (after
-// its page's clean-up), except for a page closing its own window: nothing after that runs.
+// start payload, and hides and shows the main window. An open settles once the new window
+// exists, and rejects when a window operation fails up to then, its creation included (a
+// window that was never made takes its payload with it); what goes wrong while the new window
+// is placed and shown is reported here and never reaches the opener. A close settles once the
+// window has gone (after its page's clean-up), except for a page closing its own window:
+// nothing after that runs.
 import { reportDiagnostic } from "./bridge";
 import { primaryArea, windowCommands, type WindowOptions } from "./windowCommands";
 import { windowLabels } from "./windowLabels";
@@ -55,17 +57,21 @@ async function closeWindow(label: PayloadWindow): Promise<void> {
   if (await findWindow(label)) await windowCommands.close(label);
 }
 
-// Asks for the window and returns at once; the steps after creation run on their own and
-// every failure of theirs ends in onFailure.
-function createWindow(
-  options: WindowOptions,
+// Creates the window; the steps after creation run on their own. Every failure ends in
+// onFailure, and a failed creation also rejects.
+async function createWindow(
+  options: WindowOptions & { label: PayloadWindow },
   afterCreation: () => Promise<void>,
   onFailure: (phase: "create" | "after_create", failure: unknown) => void,
-): WindowHandle {
-  windowCommands.create(options).then(
-    () => afterCreation().catch((failure) => onFailure("after_create", failure)),
-    (failure) => onFailure("create", failure),
-  );
+): Promise<WindowHandle> {
+  try {
+    await windowCommands.create(options);
+  } catch (failure) {
+    removeWindowPayload(options.label);
+    onFailure("create", failure);
+    throw failure;
+  }
+  afterCreation().catch((failure) => onFailure("after_create", failure));
   return { label: options.label };
 }
 
@@ -100,12 +106,13 @@ export async function showMainWindow(): Promise<void> {
 
 export async function openControllerSessionWindow(payload: ControllerSessionPayload): Promise<WindowHandle> {
   const label = windowLabels.controllerSession;
-  writeWindowPayload(label, payload);
+  // An open session window has read its payload long ago: a new one would only linger there.
   const existing = await revealExistingWindow(label);
   if (existing) {
     await hideMainWindow();
     return existing;
   }
+  writeWindowPayload(label, payload);
   const { width, height } = controllerWindowSize(await primaryArea());
   return createWindow(
     { label, title: "Brenvoly Remote Session", width, height, center: true, decorations: false, resizable: true,

@@ -6,7 +6,7 @@ import { windowLabels } from "../core/windowLabels";
 import { readWindowPayload, type HostRequestPayload } from "../core/windowPayloads";
 import { endReasonForRole } from "../session/endReasons";
 import { useExpiryCountdown } from "../session/useExpiryCountdown";
-import { decideApproval, requestedAccessText, type HostAccessSettings } from "./approvalGrants";
+import { decideApproval, declinedOnArrivalText, isDeclinedOnArrival, requestedAccessText, type HostAccessSettings } from "./approvalGrants";
 import { failureDiagnosticText } from "./failureText";
 
 const report = (stage: string, details: Record<string, unknown>, sessionId: string | null = null) =>
@@ -43,6 +43,23 @@ export function HostRequestOverlay() {
         <div className="host-request-copy">
           <span className="host-request-brand">BRENVOLY REMOTE</span>
           <strong>Request information unavailable</strong>
+        </div>
+      </main>
+    );
+  }
+
+  if (isDeclinedOnArrival(payload.permissions ?? [])) {
+    return (
+      <main className="remote-runtime-root host-request-runtime" ref={rootRef} tabIndex={-1} aria-label="Remote access request">
+        <div className="host-request-copy">
+          <span className="host-request-brand">BRENVOLY</span>
+          <strong>{(payload.requesterName || "A Brenvoly user") + " requested access"}</strong>
+          <span className="host-request-error" role="status">{declinedOnArrivalText}</span>
+        </div>
+        <div className="host-request-actions">
+          <button type="button" className="remote-runtime-button" onClick={() => void closeHostRequestOverlay().catch(() => undefined)}>
+            Close
+          </button>
         </div>
       </main>
     );

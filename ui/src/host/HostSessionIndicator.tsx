@@ -52,17 +52,21 @@ export function HostSessionIndicator() {
     // Only a change of phase reacts here.
   }, [session.phase]);
 
+  // A controller's clicks move the focus at will, and a button it holds down keeps the host's
+  // own pointer from reaching this window: while it may control, the controls stay open until
+  // the host's user folds them.
+  const controllerMayControl = Boolean(payload?.permissions?.includes("remote_input")) && !controlPaused && !screenPaused;
   useEffect(() => {
     if (mode !== "controls") return;
     const toBar = () => setMode("bar", false);
     const onKey = (event: KeyboardEvent) => event.key === "Escape" && toBar();
     window.addEventListener("keydown", onKey);
-    window.addEventListener("blur", toBar);
+    if (!controllerMayControl) window.addEventListener("blur", toBar);
     return () => {
       window.removeEventListener("keydown", onKey);
       window.removeEventListener("blur", toBar);
     };
-  }, [mode]);
+  }, [mode, controllerMayControl]);
 
   const state = indicatorState(screenPaused, controlPaused);
   const elapsed = elapsedText(now, startMs);

@@ -16,6 +16,14 @@ export function decideApproval(requested: readonly string[], settings: HostAcces
   return { granted };
 }
 
+// A request that does not ask for the screen cannot become a session here: it is declined on
+// arrival and the host's user is only told so.
+export function isDeclinedOnArrival(requested: readonly string[]): boolean {
+  return !requested.includes("screen_view");
+}
+
+export const declinedOnArrivalText = "This request does not ask to view the screen, which is all this device shares. It was declined.";
+
 // What the host's user is asked to allow, shown before Accept.
 export function requestedAccessText(requested: readonly string[]): string {
   return requested.includes("remote_input") ? "View and control" : "View only";

@@ -1,8 +1,11 @@
 // The host's two timed loops: the device heartbeat and the incoming-request poll. Each round
-// schedules the next only when it has finished, and every wait checks whether to go on.
+// schedules the next only when it has finished, and every wait checks whether to go on. Both
+// renew the sign-in as the window's other background calls do.
 import { invoke, reportDiagnostic } from "../core/bridge";
 import { digitsOf } from "../core/displayFormats";
+import { withRenewedSession } from "../core/sessionRenewal";
 import { closeHostRequestOverlay, openHostRequestOverlay } from "../core/windowManager";
+import { isDeclinedOnArrival } from "./approvalGrants";
 import { hostErrorKind, hostErrorText, isRetryableHostError, retryDelay } from "./hostRetry";
 import { selectIncomingRequest, type IncomingRequest } from "./requestSelection";
 
@@ -39,6 +42,8 @@ export class HostRequestLoops {
   private heartbeatAttempt = 0;
   private pollAttempt = 0;
   private openOverlayRequestId: string | null = null;
+  // An overlay that tells of a request declined on arrival stays until its user closes it.
+  private declinedRequestId: string | null = null;
   private lastSelectionKey = "";
   private lastFailureText = "";
   private remoteAccessSeen: "unknown" | "enabled" | "disabled" = "unknown";
@@ -71,7 +76,7 @@ export class HostRequestLoops {
   private async heartbeatRound(): Promise<number | null> {
     if (!(await pollingAllowed()) || this.over(this.heartbeat)) return null;
     try {
-      await invoke("remote_heartbeat");
+      await withRenewedSession(() => invoke("remote_heartbeat"));
       if (this.over(this.heartbeat)) return null;
       this.heartbeatAttempt = 0;
       report("host_heartbeat_succeeded");
@@ -130,7 +135,7 @@ export class HostRequestLoops {
       report("HOST_POLLING_STARTED", { interval_ms: POLL_MS });
     }
     const device = await invoke<{ deviceId: string } | null>("get_registered_device_info");
-    const requests = await invoke<IncomingRequest[]>("remote_requests", { incoming: true });
+    const requests = await withRenewedSession(() => invoke<IncomingRequest[]>("remote_requests", { incoming: true }));
     if (this.over(this.poll)) return null;
     if (!device || typeof device.deviceId !== "string" || !Array.isArray(requests)) throw new Error("incomplete_host_poll_reply");
     const thisDeviceId = digitsOf(device.deviceId);
@@ -154,10 +159,15 @@ export class HostRequestLoops {
     }
     const request = selection.selected;
     if (!request) {
-      await this.closeOverlay("request_no_longer_pending");
+      if (this.openOverlayRequestId !== this.declinedRequestId) await this.closeOverlay("request_no_longer_pending");
       return POLL_MS;
     }
     if (request.request_id === this.openOverlayRequestId) return POLL_MS;
+    if (isDeclinedOnArrival(request.requested_permissions ?? [])) {
+      await invoke("remote_request_action", { requestId: request.request_id, action: "decline" });
+      this.declinedRequestId = request.request_id;
+      report("host_request_declined_on_arrival", { requestId: request.request_id, permissions: request.requested_permissions });
+    }
     await this.openOverlay(request, thisDeviceId);
     return POLL_MS;
   }

@@ -36,7 +36,7 @@ function CodeDisplay({ panel }: { panel: AccessCodePanel }) {
 }
 
 export function DeviceCredentials({ device, panel, onGenerate }: { device: DeviceInfo | null; panel: AccessCodePanel; onGenerate: (refresh: boolean) => void }) {
-  const { copied, copy } = useClipboardMark();
+  const { copied, failed, copy } = useClipboardMark();
   const busy = panel.state === "loading" || panel.state === "refreshing" || panel.state === "preparing-device";
   return (
     <section className="flat-section allow-control">
@@ -95,6 +95,11 @@ export function DeviceCredentials({ device, panel, onGenerate }: { device: Devic
           {copied === "device-id" ? "Device ID copied" : copied === "passcode" ? "Access code copied" : ""}
         </span>
       </div>
+      {failed && (
+        <p className="copy-failure" role="alert">
+          {failed === "device-id" ? "The device ID could not be copied." : "The access code could not be copied."}
+        </p>
+      )}
       <div className="permission-line">
         <ShieldCheckIcon size={15} />
         Approval will be required when signaling is available

@@ -66,8 +66,11 @@ export function useAccessCode(deviceId: string | null | undefined) {
       update((panel) => ({ ...panel, state: "error", message: "This device is not ready for secure access codes." }));
       return;
     }
+    // An answer for a page that has gone, or for an earlier device record, changes nothing.
+    let current = true;
     withTimeout(accessCodes.resolve(deviceId), commandTimeoutMs, statusTimeoutText).then(
       (resolution) => {
+        if (!current) return;
         if (resolution.kind === "ready") {
           update(() => showing(resolution.passcode, resolution.expires_at, Date.now()));
         } else if (resolution.kind === "inactive") {
@@ -79,10 +82,14 @@ export function useAccessCode(deviceId: string | null | undefined) {
         }
       },
       (failure: unknown) => {
+        if (!current) return;
         const { message, offline } = statusFailureOutcome(failure);
         update((panel) => ({ ...panel, message, state: offline ? "offline" : "error" }));
       },
     );
+    return () => {
+      current = false;
+    };
   }, [deviceId, generate, update]);
 
   useEffect(() => {

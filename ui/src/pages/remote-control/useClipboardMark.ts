@@ -1,4 +1,4 @@
-// Copies a credential and marks it as copied for a moment.
+// Copies a credential and marks it as copied for a moment, or as not copied until the next try.
 
 import { useEffect, useRef, useState } from "react";
 
@@ -8,6 +8,7 @@ const markMs = 1600;
 
 export function useClipboardMark() {
   const [copied, setCopied] = useState<CopiedItem | null>(null);
+  const [failed, setFailed] = useState<CopiedItem | null>(null);
   const timer = useRef<number | undefined>(undefined);
   const mounted = useRef(true);
 
@@ -24,15 +25,19 @@ export function useClipboardMark() {
     (navigator.clipboard?.writeText(text) ?? Promise.reject(new Error("no clipboard"))).then(
       () => {
         if (!mounted.current) return;
+        setFailed(null);
         setCopied(item);
         window.clearTimeout(timer.current);
         timer.current = window.setTimeout(() => setCopied(null), markMs);
       },
       () => {
-        if (mounted.current) setCopied(null);
+        if (!mounted.current) return;
+        window.clearTimeout(timer.current);
+        setCopied(null);
+        setFailed(item);
       },
     );
   };
 
-  return { copied, copy };
+  return { copied, failed, copy };
 }
