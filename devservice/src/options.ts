@@ -93,6 +93,12 @@ const OPTIONS: OptionSpec[] = [
     help: `sign-in attempts one account may make in a minute before the service answers 429 (default ${POLICY.signInAttempts})`,
     apply: (o, v) => (o.signInAttempts = positive('--sign-in-attempts', v)),
   },
+  {
+    flag: '--signaling-peer-timeout-ms',
+    argument: 'MS',
+    help: `drop a signalling peer that stays silent this long; it is pinged three times meanwhile (default ${POLICY.signalingPeerTimeoutMs})`,
+    apply: (o, v) => (o.signalingPeerTimeoutMs = positive('--signaling-peer-timeout-ms', v)),
+  },
   { flag: '--ensure-ca', help: 'make the certificate authority when missing, print its certificate path and exit', apply: (o) => (o.ensureCa = true) },
   { flag: '--help', help: 'show this help and exit', apply: (o) => (o.help = true) },
 ];
@@ -112,6 +118,7 @@ export function parseCommandLine(args: string[], env: NodeJS.ProcessEnv): Comman
     seed: false,
     iceServers: [],
     signInAttempts: POLICY.signInAttempts,
+    signalingPeerTimeoutMs: POLICY.signalingPeerTimeoutMs,
     help: false,
     ensureCa: false,
   };

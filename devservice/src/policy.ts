@@ -19,6 +19,8 @@ export const POLICY = {
   signInAttempts: 20,
   signInWindowMs: 60 * 1000,
   signalingAuthenticationTimeoutMs: 10 * 1000,
+  // a signalling peer that answers no ping and sends nothing this long is dropped
+  signalingPeerTimeoutMs: 30 * 1000,
   signalingMaxFrameBytes: 256 * 1024,
   passwordMinLength: 8,
   // scrypt on an unbounded password would let one request hold the CPU

@@ -33,6 +33,7 @@ export interface ServiceOptions {
   iceServers: IceServer[];
   // sign-in attempts one account may make in a minute
   signInAttempts: number;
+  signalingPeerTimeoutMs: number;
 }
 
 export interface RunningService {
@@ -113,7 +114,7 @@ export async function startService(options: ServiceOptions): Promise<RunningServ
 
   const faults = new FaultTable();
   const log = new RequestLog();
-  const relay = new SignalingRelay(core, store, options.strict);
+  const relay = new SignalingRelay(core, store, options.strict, options.signalingPeerTimeoutMs);
   const api = createHttpsServer(
     { key: readFileSync(certificate.keyFile), cert: readFileSync(certificate.certFile) },
     apiRequestHandler({ core, store, routes: ROUTES, faults, log, strict: options.strict }),

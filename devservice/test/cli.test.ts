@@ -26,7 +26,7 @@ describe('command line', () => {
   it('--help explains every option and the admin port', async () => {
     const { code, stdout } = await exitOf(['--help']);
     assert.equal(code, 0);
-    for (const option of ['--host', '--port', '--admin-port', '--data-dir', '--ca-dir', '--strict', '--seed', '--ice-servers', '--sign-in-attempts', '--ensure-ca']) {
+    for (const option of ['--host', '--port', '--admin-port', '--data-dir', '--ca-dir', '--strict', '--seed', '--ice-servers', '--sign-in-attempts', '--signaling-peer-timeout-ms', '--ensure-ca']) {
       assert.match(stdout, new RegExp(`^  ${option}\\b`, 'm'));
     }
     assert.match(stdout, /POST \/faults/);
@@ -39,6 +39,7 @@ describe('command line', () => {
     { args: ['--port'], message: /--port needs PORT/ },
     { args: ['--strict=yes'], message: /--strict takes no value/ },
     { args: ['--sign-in-attempts', '0'], message: /--sign-in-attempts needs a whole number from 1/ },
+    { args: ['--signaling-peer-timeout-ms', '-5'], message: /--signaling-peer-timeout-ms needs a whole number from 1/ },
     { args: ['--ice-servers', '{"urls":"stun:x"}'], message: /--ice-servers needs an array/ },
   ];
   for (const mistake of mistakes) {

@@ -3,7 +3,7 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { startInstance, type Instance } from '../test-support/instance.js';
-import { accessCodeOf, newPair, remote, type Pair } from '../test-support/world.js';
+import { accessCodeOf, newPair, remote, validatedNonce, type Pair } from '../test-support/world.js';
 
 let service: Instance;
 before(async () => (service = await startInstance()));
@@ -99,6 +99,35 @@ describe('access-code validation', () => {
     const fresh = await remote(service, 'POST', 'passcodes/refresh', pair.host);
     assert.equal((await validate(service, pair, fresh.body.passcode)).body.valid, true);
   });
+
+  // A nonce vouches for the code it was validated against; what ends that code ends the nonce.
+  const codeChanges = [
+    { name: 'shown again unchanged', change: (pair: Pair) => remote(service, 'POST', 'passcodes', pair.host), opens: true },
+    { name: 'refreshed', change: (pair: Pair) => remote(service, 'POST', 'passcodes/refresh', pair.host), opens: false },
+    { name: 'revoked', change: (pair: Pair) => remote(service, 'DELETE', 'passcodes/current', pair.host), opens: false },
+    {
+      name: 'locked by wrong tries',
+      change: async (pair: Pair) => {
+        for (let i = 0; i < 5; i++) await validate(service, pair, 'WRONG000');
+      },
+      opens: false,
+    },
+  ];
+  for (const { name, change, opens } of codeChanges) {
+    it(`${opens ? 'keeps' : 'ends'} a validated nonce when the code is ${name}`, async () => {
+      const pair = await newPair(service);
+      const nonce = await validatedNonce(service, pair);
+      await change(pair);
+      const created = await remote(service, 'POST', 'requests', pair.controller, {
+        authorization_nonce: nonce,
+        requested_mode: 'desktop',
+        requested_permissions: ['screen_view'],
+        target_public_device_id: pair.host.id,
+      });
+      assert.equal(created.status, opens ? 201 : 403, created.text);
+      if (!opens) assert.equal(created.body.error.details.code, 'authorization_invalid');
+    });
+  }
 
   it('refuses an unknown target and a device asking for itself', async () => {
     const pair = await newPair(service);

@@ -364,3 +364,57 @@ describe('abandoned sessions', () => {
     }
   });
 });
+
+describe('silent peers', () => {
+  // A time-out test: its own service with a short silence limit, pinging every 200 ms.
+  const limitMs = 600;
+  const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+  // A peer that froze or was cut off: it reads nothing more, so it answers no ping either.
+  const freeze = (client: SignalingClient) => client.socket.pause();
+
+  it('drops a peer that answers no ping, tells its partner, and the session is no longer connected', async () => {
+    const local = await startInstance({ args: ['--signaling-peer-timeout-ms', String(limitMs)] });
+    try {
+      const localCa = readFileSync(local.caFile);
+      const { sessionId, host, controller } = await approvedSession(local);
+      const hostSocket = await authenticated(local, localCa, await ticketFor(local, sessionId, host));
+      const controllerSocket = await authenticated(local, localCa, await ticketFor(local, sessionId, controller));
+      freeze(controllerSocket);
+      assert.deepEqual(await hostSocket.next(), { type: 'disconnect', session_id: sessionId, payload: { reason: 'peer_left' } });
+      const [session] = (await local.call('GET', '/api/v1/remote/sessions', { token: host.token })).body;
+      assert.equal(session.status, 'reconnecting');
+      const lookup = await local.call('GET', `/api/v1/remote/devices/lookup/${host.id}`, { token: controller.token });
+      assert.notEqual(lookup.body.availability, 'in_session');
+      // The host answers the pings: it outlives several limits.
+      await sleep(3 * limitMs);
+      assert.equal(hostSocket.socket.readyState, WebSocket.OPEN);
+      hostSocket.close();
+    } finally {
+      await local.stop();
+    }
+  });
+
+  it('drops both sides once both are silent, and the session then ends like any abandoned one', async () => {
+    const local = await startInstance({ args: ['--signaling-peer-timeout-ms', String(limitMs)] });
+    try {
+      const localCa = readFileSync(local.caFile);
+      const { sessionId, host, controller } = await approvedSession(local);
+      const sockets = [
+        await authenticated(local, localCa, await ticketFor(local, sessionId, host)),
+        await authenticated(local, localCa, await ticketFor(local, sessionId, controller)),
+      ];
+      sockets.forEach(freeze);
+      const lookup = () => local.call('GET', `/api/v1/remote/devices/lookup/${host.id}`, { token: controller.token });
+      assert.equal((await lookup()).body.availability, 'in_session');
+      await sleep(3 * limitMs);
+      assert.notEqual((await lookup()).body.availability, 'in_session');
+      await local.admin('POST', '/clock/advance', { ms: 60_000 });
+      const [session] = (await local.call('GET', '/api/v1/remote/sessions', { token: host.token })).body;
+      assert.equal(session.status, 'ended');
+      assert.equal(session.end_reason, 'network_timeout');
+      sockets.forEach((socket) => socket.socket.terminate());
+    } finally {
+      await local.stop();
+    }
+  });
+});

@@ -258,6 +258,9 @@ struct HttpClient::Impl {
       set(CURLOPT_POSTFIELDS, data.data());
     }
     if (request.method != HttpMethod::post) set(CURLOPT_CUSTOMREQUEST, method.c_str());
+    // The transport sends a request again, unasked, when a reused connection closes before any
+    // answer: a request that changes state goes on a connection of its own, so it is sent once.
+    if (request.method != HttpMethod::get) set(CURLOPT_FRESH_CONNECT, 1L);
     set(CURLOPT_HEADERFUNCTION, &receive_header);
     set(CURLOPT_HEADERDATA, &exchange);
     set(CURLOPT_WRITEFUNCTION, &receive_body);

@@ -1,5 +1,6 @@
 #include "commands/remote_session_commands.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -10,8 +11,8 @@
 
 namespace brenvoly {
 
-bool ends_live_session(const std::optional<std::string>& live_session_id, std::string_view session_id) {
-  return !live_session_id || *live_session_id == session_id;
+bool ends_live_session(const std::vector<std::string>& live_session_ids, std::string_view session_id) {
+  return live_session_ids.empty() || std::ranges::find(live_session_ids, session_id) != live_session_ids.end();
 }
 
 Task<CommandAnswer> remote_sessions_command(AppHandle& app, CommandArguments) {
@@ -27,7 +28,7 @@ Task<CommandAnswer> remote_session_disconnect_command(AppHandle& app, CommandArg
   const std::string& end_reason = arguments.get<std::string>("endReason");
   auto token = access_token(app.states().auth);
   if (!token) co_return app_error_failure(token.error());
-  const auto live = co_await active_signaling_session_id(app.states().signaling);
+  const auto live = co_await live_signaling_session_ids(app.states().signaling);
   if (ends_live_session(live, session_id)) co_await teardown_live_session(app);
   co_return co_await run_remote_calls(app, std::move(*token), DeviceProofUse::read, [&](const RemoteCallContext& context) {
     return relay_call<SessionOut>(context, call_with_parameter(HttpMethod::post, "sessions/", session_id, "/disconnect",

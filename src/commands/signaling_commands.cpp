@@ -55,6 +55,7 @@ Task<CommandAnswer> remote_signaling_receive_command(AppHandle& app, CommandArgu
 
 Task<CommandAnswer> remote_signaling_stop_command(AppHandle& app, CommandArguments) {
   ManagedStates& states = app.states();
+  end_host_bindings(states.signaling);
   // Keys held for the controller go up before the service hears that this side leaves.
   release_all_input(states.input);
   co_await stop_signaling(states.signaling);

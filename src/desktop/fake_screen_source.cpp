@@ -43,7 +43,18 @@ void FakeScreenSource::fail_captures(std::optional<CaptureFailure> failure) {
   capture_failure_ = failure;
 }
 
+void FakeScreenSource::run_at_next_enumeration(std::function<void()> action) {
+  std::lock_guard lock(mutex_);
+  next_enumeration_action_ = std::move(action);
+}
+
 expected<std::vector<ScreenMonitor>, std::string> FakeScreenSource::monitors() {
+  std::function<void()> action;
+  {
+    std::lock_guard lock(mutex_);
+    action = std::exchange(next_enumeration_action_, nullptr);
+  }
+  if (action) action();
   std::lock_guard lock(mutex_);
   if (enumeration_fails_) return unexpected(std::string("enumeration failed"));
   std::vector<ScreenMonitor> answer = monitors_;

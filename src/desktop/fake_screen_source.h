@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -25,6 +26,9 @@ class FakeScreenSource final : public ScreenSource {
   // Once this many more enumerations have answered, the monitors become `monitors`.
   void set_monitors_after(std::size_t enumerations, std::vector<ScreenMonitor> monitors);
   void fail_enumeration(bool failing);
+  // Runs `action` once, inside the next enumeration and before it answers, on the enumerating
+  // thread: puts something between a caller's check and its act.
+  void run_at_next_enumeration(std::function<void()> action);
   // Every later capture fails so, or succeeds again with none.
   void fail_captures(std::optional<CaptureFailure> failure);
   // While held, captures wait (as a slow screen read does) until released.
@@ -47,6 +51,7 @@ class FakeScreenSource final : public ScreenSource {
   std::vector<ScreenMonitor> monitors_;
   std::optional<std::pair<std::size_t, std::vector<ScreenMonitor>>> pending_change_;
   bool enumeration_fails_ = false;
+  std::function<void()> next_enumeration_action_;
   std::optional<CaptureFailure> capture_failure_;
   bool held_ = false;
   std::condition_variable released_;

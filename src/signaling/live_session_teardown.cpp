@@ -10,6 +10,8 @@ namespace brenvoly {
 
 Task<void> teardown_live_session(AppHandle& app) {
   ManagedStates& states = app.states();
+  // A capture start or an injection that checked the session before this point does not act.
+  end_host_bindings(states.signaling);
   release_all_input(states.input);
   // Joining the capture thread blocks, so it waits on the blocking pool, not a worker.
   co_await app.runtime().run_blocking([&] { stop_capture(states.desktop); });

@@ -73,10 +73,12 @@ std::string authenticate_message_text(std::string_view ticket) {
 Task<expected<SignalingSession, AppError>> start_signaling(Runtime& runtime, CredentialStore& credentials,
                                                            AuthState& auth, ConnectionState& connection,
                                                            SignalingState& signaling, std::string_view session_id) {
-  const std::uint64_t generation = signaling.stop_generation.load();
-  auto ticket = co_await obtain_signaling_ticket(runtime, credentials, auth, connection, signaling, session_id);
+  // Until it stores its session or fails, the start counts as live: ending another session then
+  // leaves it alone. Listing it and reading the stop count are one step with the stop.
+  const auto starting = co_await stop_signaling_for_restart(signaling, std::string(session_id));
+  auto ticket = co_await obtain_signaling_ticket(runtime, credentials, auth, connection, session_id);
   if (!ticket) co_return unexpected(std::move(ticket).error());
-  auto session = co_await connect_signaling(signaling, session_id, std::move(*ticket), generation);
+  auto session = co_await connect_signaling(signaling, session_id, std::move(*ticket), starting->stop_generation());
   co_return session;
 }
 
@@ -171,6 +173,9 @@ Task<expected<SignalingSession, AppError>> connect_signaling(SignalingState& sig
       // `active` stops the pump, which says goodbye to the service.
       co_return unexpected(stopped_during_start());
     }
+    // Whatever was checked against a session this one replaces no longer holds.
+    end_host_bindings(signaling);
+    active.binding_generation = signaling.binding_generation.load();
     signaling.active.reset();
     signaling.active.emplace(std::move(active));
   }

@@ -13,6 +13,14 @@ void InboundSignalQueue::push(SignalingMessage message) {
   messages_.push_back(std::move(message));
 }
 
+bool InboundSignalQueue::push_from(const SignalingLink& sender, SignalingMessage message) {
+  std::lock_guard lock(mutex_);
+  if (sender.stop_requested()) return false;
+  if (messages_.size() >= inbound_queue_capacity) messages_.pop_front();
+  messages_.push_back(std::move(message));
+  return true;
+}
+
 std::optional<SignalingMessage> InboundSignalQueue::pop() {
   std::lock_guard lock(mutex_);
   if (messages_.empty()) return std::nullopt;

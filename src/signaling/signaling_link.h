@@ -28,12 +28,18 @@ namespace brenvoly {
 inline constexpr std::size_t outbound_queue_capacity = 64;
 inline constexpr std::size_t inbound_queue_capacity = 128;
 
+class SignalingLink;
+
 // Received messages that the front end has not fetched yet. Its lock is held only for one
 // insertion, removal or clearing, never across a wait, so it is a plain mutex.
 class InboundSignalQueue {
  public:
   // Drops the oldest message first when 128 are queued.
   void push(SignalingMessage message);
+  // As push, unless `sender`'s session was stopped; false then. The check and the insertion are
+  // one step against clear(), so a message of a stopped session never outlives the clear that
+  // follows the stop and never reaches the next session.
+  bool push_from(const SignalingLink& sender, SignalingMessage message);
   // The oldest message, if any.
   std::optional<SignalingMessage> pop();
   void clear();

@@ -39,14 +39,16 @@ void handle_incoming(PumpContext& context, std::string_view payload) {
   if (!message || message->type == "heartbeat") return;
   const auto valid = validate_signaling_message(*message, context.h.bound_session_id);
   if (!valid && message->type != "error") return;
-  // After a stop the inbound queue has been emptied; nothing more belongs in it.
-  if (context.stopping || context.h.link->stop_requested()) return;
-  context.record("signaling_message_received", {{"message_type", message->type}});
+  if (context.stopping) return;
   if (valid && message->type == "permission_update") {
     // The service withdrew permissions: what is no longer granted stops working at once.
     context.h.link->narrow_permissions(string_elements(message->payload["granted_permissions"]));
   }
-  context.h.inbound->push(std::move(*message));
+  const std::string type = message->type;
+  // After a stop the inbound queue is emptied and may already serve the next session: the queue
+  // checks for the stop itself, in the same step as the insertion.
+  if (!context.h.inbound->push_from(*context.h.link, std::move(*message))) return;
+  context.record("signaling_message_received", {{"message_type", type}});
 }
 
 Task<void> read_socket(std::shared_ptr<PumpContext> context) {

@@ -28,8 +28,10 @@ FakeSignalingPump bind_test_signaling_session(SignalingState& state, std::string
   auto link = std::make_shared<SignalingLink>(granted_permissions);
   SignalingSession session{session_id, std::move(peer_role), std::move(granted_permissions),
                            std::string(negotiating_transport_status), {}};
+  end_host_bindings(state);
   state.active.reset();
-  state.active.emplace(ActiveSignaling{std::move(session_id), std::move(session), OutboundSender(link), StopSender(link)});
+  state.active.emplace(ActiveSignaling{std::move(session_id), std::move(session), OutboundSender(link), StopSender(link),
+                                       state.binding_generation.load()});
   return FakeSignalingPump(std::move(link));
 }
 

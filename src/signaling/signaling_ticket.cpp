@@ -17,7 +17,6 @@
 #include "remote_api/remote_client.h"
 #include "remote_api/request_helpers.h"
 #include "remote_runtime_diagnostics/remote_runtime_diagnostics.h"
-#include "signaling/signaling_state.h"
 
 namespace brenvoly {
 namespace {
@@ -161,9 +160,7 @@ std::vector<Json> summarize_ice_servers(const std::vector<IceServerOut>& servers
 
 Task<expected<SignalingTicketOut, AppError>> obtain_signaling_ticket(Runtime& runtime, CredentialStore& credentials,
                                                                      AuthState& auth, ConnectionState& connection,
-                                                                     SignalingState& signaling,
                                                                      std::string_view session_id) {
-  co_await stop_signaling_for_restart(signaling);
   record("signaling_start", session_id);
 
   auto token = access_token(auth);

@@ -1,7 +1,7 @@
 #pragma once
-// The first step of a signalling start: stop what runs, ask the service for a ticket bound to
-// the session, record what came back without any secret, check the binding, and record the
-// connection phase negotiating.
+// The first step of a signalling start once what ran was stopped: ask the service for a ticket
+// bound to the session, record what came back without any secret, check the binding, and
+// record the connection phase negotiating.
 
 #include <nlohmann/json_fwd.hpp>
 #include <string_view>
@@ -17,14 +17,12 @@ namespace brenvoly {
 class AuthState;
 class ConnectionState;
 class CredentialStore;
-struct SignalingState;
 
 inline constexpr std::string_view negotiating_message = "Approved \u2014 preparing secure connection";
 
 // The service and credential-store calls run on the run-time's blocking pool.
 Task<expected<SignalingTicketOut, AppError>> obtain_signaling_ticket(Runtime& runtime, CredentialStore& credentials,
                                                                      AuthState& auth, ConnectionState& connection,
-                                                                     SignalingState& signaling,
                                                                      std::string_view session_id);
 
 // {"urls", "username_present", "credential_present", "fields"} of one raw ice_servers element.

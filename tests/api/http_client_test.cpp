@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -223,6 +224,46 @@ INSTANTIATE_TEST_SUITE_P(
                                     5s,
                                     2s,
                                     true}),
+    [](const auto& info) { return info.param.name; });
+
+// The second request of a client goes out on the connection the first left open, and the
+// server resets it without answering. The transport may send a request again on a fresh
+// connection then, which must never happen to one that changes state: the server would act
+// twice (two connection requests, two session ends).
+struct ResetReuseCase {
+  std::string name;
+  HttpMethod first;
+  HttpMethod second;
+  std::size_t received;  // requests the server saw in all
+  friend void PrintTo(const ResetReuseCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class ResetReusedConnection : public HttpClientTest, public ::testing::WithParamInterface<ResetReuseCase> {};
+
+TEST_P(ResetReusedConnection, StateChangingRequestsReachTheServerOnce) {
+  const ResetReuseCase& c = GetParam();
+  std::atomic<int> seen = 0;
+  server.answer_with([&seen](const RecordedRequest&) {
+    return ++seen == 2 ? ScriptedResponse{.delivery = Delivery::reset} : ScriptedResponse{.body = "{}"};
+  });
+  HttpClient shared = client();
+  const std::string url = server.url("/api/v1/remote/requests");
+  ASSERT_EQ(failure_of(shared.send({c.first, url, "t", {}, std::nullopt})), std::nullopt);
+  auto second = shared.send({c.second, url, "t", {}, std::nullopt});
+  EXPECT_EQ(server.requests().size(), c.received);
+  if (c.received == 2) {
+    EXPECT_EQ(failure_of(std::move(second)), send_failure(url));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Methods, ResetReusedConnection,
+    ::testing::Values(ResetReuseCase{"post_after_post", HttpMethod::post, HttpMethod::post, 2},
+                      ResetReuseCase{"post_after_get", HttpMethod::get, HttpMethod::post, 2},
+                      ResetReuseCase{"delete_after_post", HttpMethod::post, HttpMethod::delete_, 2},
+                      // The control: a read may be sent again, which shows the server really
+                      // reset a reused connection.
+                      ResetReuseCase{"get_after_get", HttpMethod::get, HttpMethod::get, 3}),
     [](const auto& info) { return info.param.name; });
 
 // Answer bodies are read up to 8 MiB; a longer one is a body that could not be read.

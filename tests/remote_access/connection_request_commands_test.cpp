@@ -156,6 +156,17 @@ TEST_F(RequestCreation, AConflictOnTheSecondCallIsReportedAndNotRetried) {
   EXPECT_EQ(service.routes(), (std::vector<std::string>{"POST remote/passcodes/validate", "POST remote/requests"}));
 }
 
+// The creation goes on the connection the check left open; when that connection is reset before
+// any answer, the request must not be sent again: the host would see two requests.
+TEST_F(RequestCreation, ACreationWhoseConnectionIsResetIsSentOnce) {
+  service.route("POST remote/passcodes/validate", {.body = R"({"valid":true,"authorization_nonce":"n-1"})"});
+  service.route("POST remote/requests", {.delivery = Delivery::reset});
+  const Answer answer = call("remote_request_create", create_arguments("ABCD2345"));
+  EXPECT_EQ(answer.outcome, Outcome::rejected);
+  EXPECT_EQ(nlohmann::json::parse(answer.json)["kind"], "network");
+  EXPECT_EQ(service.routes(), (std::vector<std::string>{"POST remote/passcodes/validate", "POST remote/requests"}));
+}
+
 // ---- the action word ----
 
 class RequestAction : public RemoteFixture, public ::testing::WithParamInterface<std::string> {};

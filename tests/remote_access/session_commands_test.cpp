@@ -5,6 +5,8 @@
 
 #include "commands/remote_session_commands.h"
 #include "remote_access/service_exchange.h"
+#include "signaling/signaling_state.h"
+#include "support/run_task.h"
 
 namespace brenvoly {
 namespace {
@@ -89,7 +91,7 @@ TEST_F(SessionEnd, AMissingArgumentLeavesTheLiveSessionAlone) {
 
 struct LiveCase {
   std::string name;
-  std::optional<std::string> live;
+  std::vector<std::string> live;  // bound, then starting
   std::string ending;
   bool tears_down;
   friend void PrintTo(const LiveCase& c, std::ostream* out) { *out << c.name; }
@@ -102,10 +104,42 @@ TEST_P(WhichSessionEnds, DecidesWhetherTheLiveSessionIsTornDown) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WhichSessionEnds,
-                         ::testing::Values(LiveCase{"NoneBound", std::nullopt, "s-1", true},
-                                           LiveCase{"TheLiveOne", "s-1", "s-1", true},
-                                           LiveCase{"AStaleOne", "s-2", "s-1", false},
-                                           LiveCase{"ByteForByte", "S-1", "s-1", false}),
+                         ::testing::Values(LiveCase{"NoneBound", {}, "s-1", true},
+                                           LiveCase{"TheLiveOne", {"s-1"}, "s-1", true},
+                                           LiveCase{"AStaleOne", {"s-2"}, "s-1", false},
+                                           LiveCase{"ByteForByte", {"S-1"}, "s-1", false},
+                                           LiveCase{"TheStartingOne", {"s-2", "s-1"}, "s-1", true}),
+                         [](const auto& info) { return info.param.name; });
+
+// A start clears the bound session before it asks for its ticket; until it stores its own, the
+// session it starts is what runs here, and ending an older one from the Sessions page must leave
+// it alone.
+struct StartingCase {
+  std::string name;
+  std::string ending;
+  bool tears_down;
+  friend void PrintTo(const StartingCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class EndDuringAStart : public RemoteFixture, public ::testing::WithParamInterface<StartingCase> {};
+
+TEST_P(EndDuringAStart, StopsTheStartOnlyWhenItEndsThatSession) {
+  service.answer_all({.body = session_answer});
+  SignalingState& signaling = app.states().signaling;
+  const std::uint64_t stops_before = signaling.stop_generation.load();
+  const auto starting = run_task(app, stop_signaling_for_restart(signaling, "s-new"));
+  hold_a_key();
+  const Answer answer = call("remote_session_disconnect", {{"sessionId", GetParam().ending}, {"endReason", "x"}});
+  EXPECT_EQ(answer.outcome, Outcome::resolved) << answer.json;
+  EXPECT_EQ(key_still_held(), !GetParam().tears_down);
+  // The start stores its session only when no stop came since it began.
+  EXPECT_EQ(signaling.stop_generation.load() != stops_before, GetParam().tears_down);
+  EXPECT_EQ(service.routes(), std::vector<std::string>{"POST remote/sessions/" + GetParam().ending + "/disconnect"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EndDuringAStart,
+                         ::testing::Values(StartingCase{"AnOlderSession", "s-old", false},
+                                           StartingCase{"TheStartingSession", "s-new", true}),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <optional>
+
 #include "signaling/signaling_testing.h"
 #include "signaling_fixture.h"
 
@@ -133,6 +137,30 @@ TEST(InboundSignalQueue, DropsTheOldestBeyond128) {
   for (int i = 0; i < 130; ++i) queue.push({"error", std::to_string(i), nullptr});
   EXPECT_EQ(queue.size(), 128u);
   EXPECT_EQ(queue.pop()->session_id, "2");
+}
+
+// A pump's message goes in only while its session runs: the check is made with the insertion,
+// so a stop and the clear after it leave nothing of the old session for the next one.
+TEST(InboundSignalQueue, TakesAMessageOnlyFromASessionNotStopped) {
+  struct Case {
+    std::string name;
+    std::function<void(std::optional<StopSender>&)> then;
+    bool queued;
+  };
+  const std::vector<Case> cases{
+      {"running", [](auto&) {}, true},
+      {"stopped", [](auto& stop) { stop->fire(); }, false},
+      {"dropped", [](auto& stop) { stop.reset(); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InboundSignalQueue queue;
+    const auto link = std::make_shared<SignalingLink>(std::vector<std::string>{});
+    std::optional<StopSender> stop(std::in_place, link);
+    c.then(stop);
+    EXPECT_EQ(queue.push_from(*link, {"session_offer", "s-1", nullptr}), c.queued);
+    EXPECT_EQ(queue.size(), c.queued ? 1u : 0u);
+  }
 }
 
 }  // namespace

@@ -20,6 +20,16 @@ function isActive(record: AccessCode, now: number): record is AccessCode & { cod
   return record.code !== null && record.expiresAt > now;
 }
 
+function isLocked(record: AccessCode, now: number): boolean {
+  return record.lockedUntil !== null && record.lockedUntil > now;
+}
+
+// A validation vouches for the code as it was: once that code is replaced, revoked or locked,
+// the nonces it gave can no longer open a request.
+function dropNonces(core: Core, targetDeviceId: string): void {
+  core.state.authorizationNonces = core.state.authorizationNonces.filter((nonce) => nonce.targetDeviceId !== targetDeviceId);
+}
+
 function issue(record: AccessCode, now: number): void {
   record.code = newAccessCode();
   record.expiresAt = now + POLICY.accessCodeTtlMs;
@@ -32,15 +42,19 @@ function passcodeOut(record: AccessCode & { code: string }) {
 }
 
 function generate(context: RequestContext, replace: boolean) {
-  const record = accessCodeOf(context.core, provenDevice(context).publicDeviceId);
-  if (replace || !isActive(record, context.now)) issue(record, context.now);
+  const deviceId = provenDevice(context).publicDeviceId;
+  const record = accessCodeOf(context.core, deviceId);
+  if (replace || !isActive(record, context.now)) {
+    issue(record, context.now);
+    dropNonces(context.core, deviceId);
+  }
   return ok(passcodeOut(record as AccessCode & { code: string }));
 }
 
 // A wrong code counts against the target; enough of them lock its code for a
 // while, during which even the right code is refused.
 function checkCode(record: AccessCode, presented: string, now: number): boolean {
-  if (record.lockedUntil !== null && record.lockedUntil > now) return false;
+  if (isLocked(record, now)) return false;
   if (isActive(record, now) && sameText(record.code, presented)) {
     record.failedAttempts = 0;
     return true;
@@ -62,7 +76,7 @@ export const passcodeRoutes: Route[] = [
     handle(context) {
       const record = accessCodeOf(context.core, provenDevice(context).publicDeviceId);
       const active = isActive(record, context.now);
-      const locked = record.lockedUntil !== null && record.lockedUntil > context.now;
+      const locked = isLocked(record, context.now);
       return ok({
         active,
         passcode: active ? record.code : null,
@@ -91,7 +105,9 @@ export const passcodeRoutes: Route[] = [
     auth: 'bearer',
     body: ascendingJson(proof),
     handle(context) {
-      accessCodeOf(context.core, provenDevice(context).publicDeviceId).code = null;
+      const deviceId = provenDevice(context).publicDeviceId;
+      accessCodeOf(context.core, deviceId).code = null;
+      dropNonces(context.core, deviceId);
       return noContent;
     },
   },
@@ -106,7 +122,9 @@ export const passcodeRoutes: Route[] = [
       const target = deviceById(core, fields.target_public_device_id as string);
       if (!target || target.status !== 'active') throw notFound('device_not_found', 'No device has this partner ID.');
       if (target.publicDeviceId === requester.publicDeviceId) throw validationFailed('A device cannot connect to itself.');
-      if (!checkCode(accessCodeOf(core, target.publicDeviceId), fields.passcode as string, now)) {
+      const record = accessCodeOf(core, target.publicDeviceId);
+      if (!checkCode(record, fields.passcode as string, now)) {
+        if (isLocked(record, now)) dropNonces(core, target.publicDeviceId);
         return ok({ valid: false, authorization_nonce: null });
       }
       const nonce = newSecret();

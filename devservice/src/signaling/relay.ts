@@ -25,6 +25,9 @@ interface Peer {
   role: PeerRole;
   // the peer said goodbye itself, so its partner needs no second notice
   saidDisconnect: boolean;
+  // when a frame or a pong last came from the peer, on the machine's own clock: silence is about
+  // the connection, so moving the service clock does not make a peer silent
+  lastHeardAt: number;
 }
 
 type SessionPeers = Partial<Record<PeerRole, Peer>>;
@@ -52,14 +55,20 @@ function sendMessage(socket: WebSocket, message: SignalingMessage): void {
 export class SignalingRelay {
   private readonly server = new WebSocketServer({ noServer: true, maxPayload: POLICY.signalingMaxFrameBytes });
   private readonly sessions = new Map<string, SessionPeers>();
+  private readonly pinger: NodeJS.Timeout;
 
   constructor(
     private readonly core: Core,
     private readonly store: StateStore,
     private readonly strict: boolean,
+    private readonly peerTimeoutMs: number,
   ) {
     core.events.on('sessionEnded', (sessionId, reason) => this.endSession(sessionId, reason));
     core.hasSignalingPeers = (sessionId) => this.sessions.has(sessionId);
+    // A peer that vanished without closing (frozen, cut off) would otherwise keep its session
+    // connected, and both devices in session, for good.
+    this.pinger = setInterval(() => this.pingPeers(), peerTimeoutMs / 3);
+    this.pinger.unref();
   }
 
   upgrade(request: IncomingMessage, socket: Duplex, head: Buffer): void {
@@ -95,6 +104,7 @@ export class SignalingRelay {
   }
 
   shutdown(): void {
+    clearInterval(this.pinger);
     for (const client of this.server.clients) client.terminate();
     this.server.close();
   }
@@ -148,7 +158,7 @@ export class SignalingRelay {
       this.refuse(socket, 'session_not_active', 'The session has ended.');
       return;
     }
-    this.join({ socket, session, role: ticket.role, saidDisconnect: false });
+    this.join({ socket, session, role: ticket.role, saidDisconnect: false, lastHeardAt: Date.now() });
   }
 
   private join(peer: Peer): void {
@@ -162,8 +172,24 @@ export class SignalingRelay {
       JSON.stringify({ type: 'authenticated', session_id: session.id, peer_role: role, granted_permissions: session.grantedPermissions }),
     );
     this.updateStatus(session);
-    socket.on('message', (data) => this.relay(peer, data));
+    socket.on('message', (data) => {
+      peer.lastHeardAt = Date.now();
+      this.relay(peer, data);
+    });
+    socket.on('pong', () => (peer.lastHeardAt = Date.now()));
     socket.on('close', () => this.leave(peer));
+  }
+
+  // Drops the peers that stayed silent for the time-out and pings the others; a dropped peer
+  // leaves as if it had closed, so its partner hears of it and the session is no longer connected.
+  private pingPeers(): void {
+    const now = Date.now();
+    for (const peers of this.sessions.values()) {
+      for (const peer of Object.values(peers)) {
+        if (now - peer.lastHeardAt >= this.peerTimeoutMs) peer.socket.terminate();
+        else peer.socket.ping();
+      }
+    }
   }
 
   private relay(peer: Peer, data: RawData): void {

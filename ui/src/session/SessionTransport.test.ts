@@ -310,3 +310,58 @@ describe("stop", () => {
     expect(callsOf("remote_signaling_stop")).toHaveLength(1);
   });
 });
+
+describe("the start and the connect limit", () => {
+  it.each([
+    ["the peer leaves", (_transport: () => SessionTransport) => ({ type: "disconnect", session_id: SESSION, payload: { reason: "client_cleanup" } })],
+    [
+      "the window stops the session",
+      async (transport: () => SessionTransport) => {
+        await transport().stop("controller_window_closed", false);
+        return null;
+      },
+    ],
+  ])("a stop during the first signalling pass ends the start when %s: no offer follows", async (_name, duringFirstPass) => {
+    let transport: SessionTransport | null = null;
+    let passes = 0;
+    handlers.remote_signaling_receive = () => (passes++ === 0 ? duringFirstPass((): SessionTransport => transport!) : null);
+    transport = new SessionTransport(SESSION, { session_id: SESSION, peer_role: "controller", granted_permissions: ["screen_view"] }, "", {
+      onDiagnostics: () => undefined,
+      onRemoteStream: () => undefined,
+    });
+    running.push(transport);
+    await transport.start();
+    await flush();
+    expect(callsOf("remote_signaling_send").filter(({ args }) => (args as { message: { type: string } }).message.type === "session_offer")).toEqual([]);
+    expect(callsOf("remote_signaling_stop")).toHaveLength(1);
+  });
+
+  it.each([
+    ["a host whose controller never offers", "host" as const, (_pc: FakePeerConnection): void => undefined],
+    [
+      "a controller whose ICE restart is never answered",
+      "controller" as const,
+      (pc: FakePeerConnection): void => {
+        pc.becomes("connected");
+        pc.becomes("failed");
+      },
+    ],
+  ])("%s ends failed at the connect limit", async (_name, role, then) => {
+    vi.useFakeTimers();
+    const { reports, pc } = await startTransport(role);
+    then(pc);
+    await vi.advanceTimersByTimeAsync(CONNECT_TIMEOUT_MS - 1_000);
+    expect(last(reports).phase).not.toBe("failed");
+    await vi.advanceTimersByTimeAsync(1_000);
+    expect(last(reports)).toMatchObject({ phase: "failed", lastError: "connect_timeout", peerConnectionState: "closed" });
+    expect(callsOf("remote_signaling_stop")).toHaveLength(1);
+  });
+
+  it("a connected session outlives the connect limit", async () => {
+    vi.useFakeTimers();
+    const { reports, pc } = await startTransport("host");
+    pc.becomes("connected");
+    await vi.advanceTimersByTimeAsync(2 * CONNECT_TIMEOUT_MS);
+    expect(last(reports).phase).toBe("sharing");
+  });
+});

@@ -47,7 +47,8 @@ const SIGNAL_POLL_MS = 40;
 const SIGNALS_PER_PASS = 8;
 const FAILURE_TIMEOUT_MS = 12_000;
 const REOFFER_DELAY_MS = 1_000;
-// With the host absent the controller would re-offer for ever; past this it gives up.
+// With the peer absent the controller would re-offer for ever and the host wait for an offer
+// for ever; past this either gives up, and so does an ICE restart that is never answered.
 export const CONNECT_TIMEOUT_MS = 45_000;
 
 const NO_RELAY_AT_FAILURE = "No relay ICE candidate was observed. Configure TURN if host/srflx candidates cannot connect.";
@@ -190,8 +191,8 @@ export class SessionTransport {
       this.emitWithRole("controller_video_receiver_configured", { direction: "recvonly" });
       if (this.has("remote_input")) this.bindChannel(pc.createDataChannel(CONTROL_CHANNEL_LABEL, { ordered: true }));
       this.bindSessionChannel(pc.createDataChannel(SESSION_CHANNEL_LABEL, { ordered: true }));
-      this.connectTimer = setTimeout(() => void this.fail("connect_timeout"), CONNECT_TIMEOUT_MS);
     }
+    this.armConnectTimer();
     this.publish({
       phase: "negotiating",
       signalingState: pc.signalingState,
@@ -200,16 +201,22 @@ export class SessionTransport {
     });
     this.signalPoll = setInterval(() => void this.pollSignals(), SIGNAL_POLL_MS);
     await this.pollSignals();
+    // A stop during the first pass (the peer left, the window closed) ends the start here.
+    if (this.stopped || this.role !== "controller") return;
 
-    if (this.role === "controller") {
-      this.publish({ phase: "negotiating" });
-      const offer = await pc.createOffer();
-      this.milestone("WEBRTC_OFFER_CREATED");
-      await pc.setLocalDescription(offer);
-      await this.send("session_offer", { sdp: offer.sdp ?? "" });
-      trace("OFFER_SENT");
-      this.emitWithRole("offer_sent");
-    }
+    this.publish({ phase: "negotiating" });
+    const offer = await pc.createOffer();
+    this.milestone("WEBRTC_OFFER_CREATED");
+    await pc.setLocalDescription(offer);
+    if (this.stopped) return;
+    await this.send("session_offer", { sdp: offer.sdp ?? "" });
+    trace("OFFER_SENT");
+    this.emitWithRole("offer_sent");
+  }
+
+  private armConnectTimer(): void {
+    if (this.connectTimer !== null || this.stopped) return;
+    this.connectTimer = setTimeout(() => void this.fail("connect_timeout"), CONNECT_TIMEOUT_MS);
   }
 
   private send(type: string, payload: Record<string, unknown>): Promise<unknown> {
@@ -495,6 +502,8 @@ export class SessionTransport {
     if (!pc || this.stopped || this.iceRestartAttempted) return;
     this.iceRestartAttempted = true;
     this.emitWithRole("ice_restart_attempted");
+    // Cleared when the connection is back.
+    this.armConnectTimer();
     try {
       pc.restartIce();
       const offer = await pc.createOffer({ iceRestart: true });
