@@ -127,10 +127,23 @@ const endings = [
     },
   },
   {
+    name: "the service drops the host's signalling",
+    end: async () => {
+      const live = await host.call("remote_signaling_snapshot");
+      await world.service.closeSignaling({ session_id: live.session_id, role: "host", code: 1001, reason: "going_away" });
+    },
+    settle: async () => {
+      await endFromController();
+      await sessionGone();
+    },
+  },
+  {
     name: "the network is cut",
     limitMs: RELEASE_LIMIT_AFTER_CUT_MS,
     end: () => world.namespaces.host.cut(),
     settle: async () => {
+      // The host's session fails while the link stays down, and its indicator goes with it.
+      await waitFor("the host's indicator to close after the failure", async () => !(await windows(host)).includes("host-session-indicator"), { timeoutMs: 60000 });
       await world.namespaces.host.restore();
       await endFromController();
       await sessionGone();

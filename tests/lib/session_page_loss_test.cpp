@@ -68,8 +68,8 @@ TEST(SessionPageLossTest, TheBackEndEndsTheSessionOfALostSessionPage) {
     on_session_window_event(app, event);
 
     EXPECT_EQ(event.close_wanted(), c.closes);
-    EXPECT_EQ(main_window->calls(), c.reveals_main ? std::vector<Call>{Call::show, Call::unminimize, Call::set_focus}
-                                                   : std::vector<Call>{});
+    const std::vector<Call> revealed{Call::show, Call::unminimize, Call::set_focus};
+    EXPECT_EQ(main_window->calls(), c.reveals_main ? revealed : std::vector<Call>());
     if (c.torn_down) {
       EXPECT_TRUE(eventually([&] { return pump.stop_requested() && pressed_keys() == 0; }));
     } else {
