@@ -127,6 +127,26 @@ const endings = [
     },
   },
   {
+    name: "the host accepts a second request",
+    // The second request reaches the host's overlay before the clock starts.
+    prepare: async () => {
+      await controller.call("remote_request_create", {
+        targetPublicDeviceId: partnerId,
+        passcode: accessCode,
+        requestedMode: "desktop",
+        requestedPermissions: ["screen_view", "remote_input"],
+      });
+      await (await host.app.page("host-request-overlay")).waitForSelector('button:has-text("Accept")');
+    },
+    end: async () => (await host.app.page("host-request-overlay")).click('button:has-text("Accept")'),
+    settle: async () => {
+      await waitFor("the second session's indicator", async () => (await windows(host)).includes("host-session-indicator"));
+      await host.call("plugin:window|close", { label: "host-session-indicator" });
+      await endFromController();
+      await sessionGone();
+    },
+  },
+  {
     name: "the service drops the host's signalling",
     end: async () => {
       const live = await host.call("remote_signaling_snapshot");
@@ -216,9 +236,10 @@ describe("the controller's window closed from outside while it waits for the hos
 });
 
 describe("however a session ends, nothing the controller held stays down on the host", { skip }, () => {
-  for (const { name, end, settle, limitMs = RELEASE_LIMIT_MS } of endings) {
+  for (const { name, prepare, end, settle, limitMs = RELEASE_LIMIT_MS } of endings) {
     test(name, async () => {
       await sessionWithInputHeld();
+      await prepare?.();
       const releasing = timeUntilReleased(limitMs);
       await end();
       const releasedAfter = await releasing;
