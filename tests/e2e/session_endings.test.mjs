@@ -140,7 +140,8 @@ const endings = [
     },
     end: async () => (await host.app.page("host-request-overlay")).click('button:has-text("Accept")'),
     settle: async () => {
-      await waitFor("the second session's indicator", async () => (await windows(host)).includes("host-session-indicator"));
+      // The overlay goes once the second session's indicator stands.
+      await waitFor("the Accept to complete", async () => !(await windows(host)).includes("host-request-overlay"));
       await host.call("plugin:window|close", { label: "host-session-indicator" });
       await endFromController();
       await sessionGone();
