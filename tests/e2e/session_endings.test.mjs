@@ -62,9 +62,15 @@ async function endFromController() {
   });
 }
 
-async function indicatorAction(label) {
+// The host's indicator with its controls open, before the clock starts.
+async function openIndicatorControls() {
   const indicator = await host.app.page("host-session-indicator");
   await indicator.click(".host-indicator-summary");
+  await indicator.waitForSelector(".host-indicator-actions");
+}
+
+async function indicatorAction(label) {
+  const indicator = await host.app.page("host-session-indicator");
   await indicator.click(`.host-indicator-actions button:has-text("${label}")`);
 }
 
@@ -101,6 +107,7 @@ const endings = [
   },
   {
     name: "the host stops sharing",
+    prepare: openIndicatorControls,
     end: () => indicatorAction("Stop sharing"),
     settle: async () => {
       await endFromController();
@@ -109,6 +116,7 @@ const endings = [
   },
   {
     name: "the host pauses control",
+    prepare: openIndicatorControls,
     end: () => indicatorAction("Pause control"),
     settle: async () => {
       await endFromController();
