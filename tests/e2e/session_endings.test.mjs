@@ -242,6 +242,27 @@ describe("the controller's window closed from outside while it waits for the hos
     assert.deepEqual(requests.map((request) => request.status), ["cancelled"], "the pending request was cancelled");
     await waitFor("the host's overlay to go", async () => !(await windows(host)).includes("host-request-overlay"));
   });
+
+  test("while its signalling still starts, stops that signalling", async () => {
+    // Both sides' signalling sockets open only 3 s after they ask.
+    const openingMs = 3000;
+    await world.service.addFault({ path: "/api/v1/remote/signaling", method: "GET", delay_ms: openingMs });
+    try {
+      const overlay = await requestSession(world, partnerId, accessCode);
+      await overlay.click('button:has-text("Accept")');
+      const video = await controller.app.page("controller-session");
+      await video.waitForSelector('h1:has-text("Establishing connection")', { timeout: 30000 });
+      await controller.call("plugin:window|close", { label: "controller-session" });
+      await waitFor("the controller's session window to go", async () => !(await windows(controller)).includes("controller-session"));
+      await sleep(openingMs + 1000);
+      assert.equal(await controller.call("remote_signaling_snapshot"), null, "a signalling session outlived its window");
+    } finally {
+      await world.service.clearFaults();
+    }
+    // The host's side of the ended session may still wait for its peer.
+    if ((await windows(host)).includes("host-session-indicator")) await host.call("plugin:window|close", { label: "host-session-indicator" });
+    await waitFor("the host's indicator to go", async () => !(await windows(host)).includes("host-session-indicator"));
+  });
 });
 
 describe("however a session ends, nothing the controller held stays down on the host", { skip }, () => {

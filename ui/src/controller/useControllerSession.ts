@@ -90,18 +90,15 @@ export function useControllerSession(payload: ControllerSessionPayload | null) {
   );
 
   // Ends what the window started, once: the transport, or a signalling start still under way
-  // (stopped at once, so it cannot leave a session behind), then the session or the request with
-  // the service.
+  // (stopped at once, without waiting for it, so it cannot leave a session behind), then the
+  // session or the request with the service.
   const requestIdRef = useRef("");
   requestIdRef.current = requestId;
   const end = useCallback((cancelRequest: boolean, reason: string): Promise<void> => {
     endingRef.current ??= (async () => {
       setStream(null);
-      const starting = startingRef.current;
-      if (starting) {
-        await invoke("remote_signaling_stop").catch(() => undefined);
-        await starting.catch(() => undefined);
-      }
+      // The start then fails, or its session is stopped, and it makes no transport.
+      if (startingRef.current) await invoke("remote_signaling_stop").catch(() => undefined);
       const transport = transportRef.current;
       transportRef.current = null;
       await transport?.stop(reason, false);
