@@ -1,13 +1,15 @@
 #pragma once
-// A window event as the core sees it: which window, whether it asks to close, and a way
-// for the handler to keep the window open. The shell translates its own events into this.
+// A window event as the core sees it: which window, what happened, and the handler's answer
+// (keep the window open, or close it). The shell translates its own events into this.
 
 #include <string>
 #include <utility>
 
 namespace brenvoly {
 
-enum class WindowEventKind { close_requested, other };
+// page_lost: the window's page is gone (its renderer ended, or it started loading anew) and with
+// it whatever the page would have done at its end.
+enum class WindowEventKind { close_requested, page_lost, other };
 
 class WindowEvent {
  public:
@@ -20,10 +22,15 @@ class WindowEvent {
   void prevent_close() { close_prevented_ = true; }
   bool close_prevented() const { return close_prevented_; }
 
+  // Closes the window after the handler, without asking its page.
+  void close_window() { close_wanted_ = true; }
+  bool close_wanted() const { return close_wanted_; }
+
  private:
   std::string window_label_;
   WindowEventKind kind_;
   bool close_prevented_ = false;
+  bool close_wanted_ = false;
 };
 
 }  // namespace brenvoly

@@ -47,6 +47,8 @@ export async function startService(dataDir) {
     // The requests the stand-in saw: {method, path, status, error_code}, oldest first.
     requests: () => admin("GET", "/requests"),
     forgetRequests: () => admin("DELETE", "/requests"),
+    // Closes one side's signalling socket as the service would: {session_id, role, code, reason}.
+    closeSignaling: (socket) => admin("POST", "/signaling/close", socket),
     stop: () => stopProcess(service),
   };
 }

@@ -99,3 +99,44 @@ describe("the shell's wait for a page", () => {
     });
   }
 });
+
+describe("a session window whose page is lost", () => {
+  const indicatorPayload = (sessionId) => ({
+    sessionId,
+    currentDeviceId: "111222333",
+    requestingDeviceId: "999888777",
+    targetDeviceId: "111222333",
+    requesterName: "Anna Berg",
+    requestingDeviceName: "Anna's laptop",
+    mode: "desktop",
+    permissions: ["screen_view"],
+    startedAt: new Date().toISOString(),
+  });
+  const controllerPayload = { targetDeviceId: "999888777", targetAccessCode: "", mode: "desktop", permissions: ["screen_view"] };
+  const ways = [
+    ["crashes", async (page) => (await page.context().newCDPSession(page)).send("Page.crash").catch(() => undefined)],
+    ["reloads", (page) => page.evaluate(() => location.reload()).catch(() => undefined)],
+  ];
+  const windows = [
+    ["host-session-indicator", "Brenvoly Remote Connected", "host", indicatorPayload],
+    ["controller-session", "Brenvoly Remote Session", "controller", () => controllerPayload],
+  ];
+  for (const [label, title, role, payload] of windows) {
+    for (const [way, lose] of ways) {
+      test(`the ${role}'s window whose page ${way} has its session torn down by the back end and closes`, async () => {
+        const lost = async () => (await lone.profile.diagnostics()).filter((record) => record.stage === "session_page_lost");
+        const before = (await lost()).length;
+        await callOk(app, "plugin:window|hide", { label: "main" });
+        const page = await openWindow(label, title, payload(`e2e-lost-${role}`));
+        await page.waitForSelector(".remote-runtime-root");
+        await lose(page);
+        await waitFor("the window to close", async () => !(await openLabels()).includes(label));
+        const records = await waitFor("the back end's teardown", async () => ((await lost()).length > before ? lost() : undefined));
+        assert.deepEqual(records.at(-1).details, { window: label, role, torn_down: true });
+        // The controller's window had the main window hidden; it comes back with the window's end.
+        assert.equal(await callOk(app, "plugin:window|is_visible", { label: "main" }), role === "controller");
+        await callOk(app, "plugin:window|show", { label: "main" });
+      });
+    }
+  }
+});

@@ -38,12 +38,13 @@ expected<ProbeCommand, std::string> parse_probe_command(std::string_view line) {
   const std::string_view argument = space == std::string_view::npos ? std::string_view() : trimmed(line.substr(space));
   if (name.empty()) return unexpected(std::string("empty line"));
   if (name == "code") return parse_code(argument);
-  if (name != "raise" && name != "pattern" && name != "quit") {
+  if (name != "raise" && name != "pattern" && name != "held" && name != "quit") {
     return unexpected("unknown command \"" + std::string(name) + "\"");
   }
   if (!argument.empty()) return unexpected(std::string(name) + " takes no argument");
   if (name == "raise") return ProbeCommand{RaiseWindow{}};
   if (name == "pattern") return ProbeCommand{RepaintPattern{}};
+  if (name == "held") return ProbeCommand{ReadHeld{}};
   return ProbeCommand{Quit{}};
 }
 

@@ -15,9 +15,10 @@ struct DrawCode {
 };
 struct RaiseWindow {};
 struct RepaintPattern {};
+struct ReadHeld {};
 struct Quit {};
 
-using ProbeCommand = std::variant<DrawCode, RaiseWindow, RepaintPattern, Quit>;
+using ProbeCommand = std::variant<DrawCode, RaiseWindow, RepaintPattern, ReadHeld, Quit>;
 
 // One line without its line feed; spaces (and a carriage return) around it do not count.
 // The error says what was wrong, for the caller to pass on.

@@ -26,6 +26,9 @@
 //             -> {"drawn":N,"t":T}  (N decimal, T read once the sync returned)
 //   raise     raises the window, takes the focus back, repaints, syncs -> {"raised":true}
 //   pattern   repaints the picture with code 0, syncs -> {"painted":true}
+//   held      what the X server holds down now, whoever pressed it (XQueryKeymap, XQueryPointer)
+//             -> {"keys":["Shift_L",...],"buttons":[1,...]}  (keys by unshifted keysym name, in
+//             keycode order; buttons 1 to 5)
 //   quit      exits 0; so does the end of standard input
 //   Anything else, or a line over 1024 bytes -> {"error":"<why>"}, and the probe goes on.
 //
@@ -65,6 +68,7 @@
 #include "x11_input/x_input_window.h"
 
 // Last: its macros clash with the headers above.
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 
 namespace brenvoly {
@@ -223,6 +227,8 @@ class Probe {
       pattern_.paint(code_);
       if (auto synced = trap_.sync(); !synced) return unexpected(synced.error());
       print(Json{{"raised", true}});
+    } else if (std::holds_alternative<ReadHeld>(*command)) {
+      print(held_now());
     } else if (std::holds_alternative<RepaintPattern>(*command)) {
       code_ = 0;
       pattern_.paint(code_);
@@ -232,6 +238,32 @@ class Probe {
       return Next::stop;
     }
     return Next::go_on;
+  }
+
+  Json held_now() const {
+    Display* x = display_.get();
+    char keymap[32] = {};
+    XQueryKeymap(x, keymap);
+    Json keys = Json::array();
+    for (int code = 8; code < 256; ++code) {
+      if ((keymap[code / 8] & (1 << (code % 8))) == 0) continue;
+      const char* name = XKeysymToString(XkbKeycodeToKeysym(x, static_cast<KeyCode>(code), 0, 0));
+      keys.push_back(name != nullptr ? name : "NoSymbol");
+    }
+    Window root = 0;
+    Window child = 0;
+    int root_x = 0;
+    int root_y = 0;
+    int window_x = 0;
+    int window_y = 0;
+    unsigned int mask = 0;
+    XQueryPointer(x, DefaultRootWindow(x), &root, &child, &root_x, &root_y, &window_x, &window_y, &mask);
+    Json buttons = Json::array();
+    constexpr unsigned int button_masks[] = {Button1Mask, Button2Mask, Button3Mask, Button4Mask, Button5Mask};
+    for (int button = 1; button <= 5; ++button) {
+      if ((mask & button_masks[button - 1]) != 0) buttons.push_back(button);
+    }
+    return Json{{"keys", keys}, {"buttons", buttons}};
   }
 
   const X11Display& display_;

@@ -129,7 +129,7 @@ TEST_F(ScreenProbeTest, ShowsTheGridAndTheCodesItIsSentAndOutlivesBadCommands) {
   // Each line is on its own: a bad one is answered and the next still works.
   const std::vector<std::string> bad_lines{"",          "dance",       "code",     "code 65536",
                                            "code -1",   "code 0x",     "code 12abc", "code 1 2",
-                                           "raise now", "quit please", "\xff\xfe", "code \xc3",
+                                           "raise now", "quit please", "held keys", "\xff\xfe", "code \xc3",
                                            std::string(2000, 'x')};
   for (const auto& line : bad_lines) {
     SCOPED_TRACE(line.substr(0, 20));
@@ -226,6 +226,25 @@ TEST_F(ScreenProbeTest, ReportsInjectedInputAndComesBackOnTop) {
   }
   EXPECT_EQ(pixel_at(*display, 0, 0), red);
   expect_code_shown(0xFFFF);
+}
+
+TEST_F(ScreenProbeTest, TellsWhatTheServerHoldsDownWhoeverPressedIt) {
+  Display* x = display->get();
+  EXPECT_EQ(answer("held"), (Json{{"keys", Json::array()}, {"buttons", Json::array()}}));
+  const std::int64_t start = monotonic_ns();
+  type_key(x, XK_Shift_L, true);
+  type_key(x, XK_a, true);
+  XTestFakeButtonEvent(x, 1, True, CurrentTime);
+  XSync(x, False);
+  events_since(*probe, start, 3);
+  EXPECT_EQ(answer("held"), (Json{{"keys", {"a", "Shift_L"}}, {"buttons", {1}}}));
+
+  type_key(x, XK_a, false);
+  type_key(x, XK_Shift_L, false);
+  XTestFakeButtonEvent(x, 1, False, CurrentTime);
+  XSync(x, False);
+  events_since(*probe, start, 3);
+  EXPECT_EQ(answer("held"), (Json{{"keys", Json::array()}, {"buttons", Json::array()}}));
 }
 
 TEST(ScreenProbeEnd, EndsOnQuitOnEndOfInputAndWhenTheServerGoes) {

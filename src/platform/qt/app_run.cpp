@@ -3,6 +3,8 @@
 #include "commands/dispatch_command.h"
 #include "lib/host_lifecycle.h"
 #include "lib/managed_states.h"
+#include "lib/session_page_loss.h"
+#include "lib/window_event.h"
 #include "lib/setup_app.h"
 #include "platform/command_line.h"
 #include "platform/qt/app_builder.h"
@@ -18,7 +20,10 @@ int run(int& argc, char** argv) {
       .link_opener()
       .invoke_handler(dispatch_command)
       .setup([](AppHandle& app, IconsAndTray& shell) { return setup_app(app, shell, process_command_line()); })
-      .on_window_event(on_main_window_event);
+      .on_window_event([](AppHandle& app, WindowEvent& event) {
+        on_main_window_event(app, event);
+        on_session_window_event(app, event);
+      });
   const AppContext context = build_app_context_on_thread(embedded_assets());
   return builder.run(context, argc, argv);
 }

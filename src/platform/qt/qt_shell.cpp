@@ -174,6 +174,12 @@ bool QtShell::close_requested(ShellWindow& window) {
   return !event.close_prevented();
 }
 
+bool QtShell::page_lost(ShellWindow& window) {
+  WindowEvent event(window.label(), WindowEventKind::page_lost);
+  services_.window_event_listener(*this, event);
+  return event.close_wanted();
+}
+
 void QtShell::forget_window(ShellWindow& window) { std::erase(windows_, &window); }
 
 void QtShell::on_main_thread(std::function<void()> task) {

@@ -65,6 +65,9 @@ class QtShell final : public QObject, public AppHandle {
   void run_call(ShellWindow& window, int call_id, std::string command, std::string arguments_json);
   // Asks the window-event listener; true when the window may close.
   bool close_requested(ShellWindow& window);
+  // Tells the window-event listener that the window's page is gone; true when the window is to
+  // close.
+  bool page_lost(ShellWindow& window);
   void forget_window(ShellWindow& window);
 
  private:

@@ -78,12 +78,15 @@ ShellWindow::ShellWindow(QtShell& shell, std::uint64_t serial, const WindowOptio
   page_->setWebChannel(channel);
   page_->scripts().insert(bootstrap_script(bootstrap));
   connect(page_, &QWebEnginePage::loadStarted, this, [this] {
+    const bool replaces_a_page = page_generation_ > 0;
     ++page_generation_;
     bridge_->remove_all_listeners();
+    if (replaces_a_page) page_lost();
   });
   // A page whose renderer is gone can neither hear a close request nor confirm one.
   connect(page_, &QWebEnginePage::renderProcessTerminated, this, [this] {
     bridge_->remove_all_listeners();
+    page_lost();
     if (closing_ == Closing::waiting_for_page) finish_closing();
   });
   view_->setPage(page_);
@@ -95,6 +98,8 @@ ShellWindow::ShellWindow(QtShell& shell, std::uint64_t serial, const WindowOptio
 }
 
 ShellWindow::~ShellWindow() {
+  // A page going with its window is not a lost page.
+  disconnect(page_, nullptr, this, nullptr);
   shell_.forget_window(*this);
   // The page goes before the bridge it calls into.
   delete view_;
@@ -165,6 +170,11 @@ void ShellWindow::request_close(CloseOrigin origin, std::optional<CommandReply> 
     return;
   }
   finish_closing();
+}
+
+void ShellWindow::page_lost() {
+  if (closing_ == Closing::closing) return;
+  if (shell_.page_lost(*this)) finish_closing();
 }
 
 void ShellWindow::finish_closing() {

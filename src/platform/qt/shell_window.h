@@ -73,6 +73,8 @@ class ShellWindow final : public QWidget {
  private:
   enum class Closing { no, waiting_for_page, closing };
 
+  // The page crashed or loads anew: whatever it would have done at its end is not done.
+  void page_lost();
   void finish_closing();
   void answer_close_requests();
 

@@ -5,7 +5,7 @@ import { invoke, reportDiagnostic } from "../core/bridge";
 import { onCloseRequested } from "../core/closeRequests";
 import { secondsUntil, parseExpiry } from "../core/countdown";
 import { failureMessage } from "../core/failures";
-import { closeControllerSessionWindow } from "../core/windowManager";
+import { closeControllerSessionWindow, showMainWindow } from "../core/windowManager";
 import type { ControllerSessionPayload } from "../core/windowPayloads";
 import { mapEndReason } from "../session/endReasons";
 import type { TransportDiagnostics } from "../session/phases";
@@ -13,6 +13,7 @@ import type { HostSharingState } from "../session/protocol";
 import { SessionTransport } from "../session/SessionTransport";
 import { startSignaling } from "../session/signaling";
 import { useExpiryCountdown } from "../session/useExpiryCountdown";
+import { transportFailureText } from "./failureText";
 import { readRequestProgress, type OutgoingRequest } from "./requestProgress";
 
 export type ControllerStatus = "preparing" | "waiting" | "approved" | "connecting" | "connected" | "failed" | "ended";
@@ -32,7 +33,10 @@ export function useControllerSession(payload: ControllerSessionPayload | null) {
   const statusRef = useRef<ControllerStatus>("preparing");
   const sessionIdRef = useRef<string | null>(null);
   const transportRef = useRef<SessionTransport | null>(null);
-  const closingRef = useRef(false);
+  // The signalling start under way, until its transport exists.
+  const startingRef = useRef<Promise<unknown> | null>(null);
+  // Set once the window's session is ending, by whatever asked first.
+  const endingRef = useRef<Promise<void> | null>(null);
 
   const setStatus = useCallback((next: ControllerStatus, text: string) => {
     statusRef.current = next;
@@ -47,7 +51,7 @@ export function useControllerSession(payload: ControllerSessionPayload | null) {
       if (statusRef.current === "failed" || statusRef.current === "ended") return;
       if (next.phase === "viewing") setStatus("connected", "");
       else if (next.phase === "reconnecting") setStatus("connecting", "Reconnecting…");
-      else if (next.phase === "failed") setStatus("failed", next.lastError || "The remote connection failed.");
+      else if (next.phase === "failed") setStatus("failed", transportFailureText(next.lastError));
       else if (next.phase === "ended") {
         setStream(null);
         setStatus("ended", "The remote session ended.");
@@ -62,12 +66,11 @@ export function useControllerSession(payload: ControllerSessionPayload | null) {
       sessionIdRef.current = sessionId;
       setStatus("connecting", "Establishing secure connection…");
       try {
-        const { session, monitorId } = await startSignaling(sessionId, "controller");
-        // Closed meanwhile: the signalling that has just started must not outlive the window.
-        if (closingRef.current) {
-          await invoke("remote_signaling_stop").catch(() => undefined);
-          return;
-        }
+        const starting = startSignaling(sessionId, "controller");
+        startingRef.current = starting;
+        const { session, monitorId } = await starting.finally(() => (startingRef.current = null));
+        // The window is ending: it has stopped this start, or stops what the start left.
+        if (endingRef.current) return;
         const transport = new SessionTransport(sessionId, session, monitorId, {
           onDiagnostics,
           onRemoteStream: (received) => {
@@ -86,23 +89,36 @@ export function useControllerSession(payload: ControllerSessionPayload | null) {
     [onDiagnostics, setStatus],
   );
 
-  const close = useCallback(
-    async (cancelRequest: boolean, reason = "controller_cancelled") => {
-      if (closingRef.current) return;
-      closingRef.current = true;
+  // Ends what the window started, once: the transport, or a signalling start still under way
+  // (stopped at once, without waiting for it, so it cannot leave a session behind), then the
+  // session or the request with the service.
+  const requestIdRef = useRef("");
+  requestIdRef.current = requestId;
+  const end = useCallback((cancelRequest: boolean, reason: string): Promise<void> => {
+    endingRef.current ??= (async () => {
       setStream(null);
+      // The start then fails, or its session is stopped, and it makes no transport.
+      if (startingRef.current) await invoke("remote_signaling_stop").catch(() => undefined);
       const transport = transportRef.current;
       transportRef.current = null;
       await transport?.stop(reason, false);
       const sessionId = sessionIdRef.current;
       if (sessionId) {
         await invoke("remote_session_disconnect", { sessionId, endReason: mapEndReason(reason) }).catch(() => undefined);
-      } else if (cancelRequest && requestId) {
-        await invoke("remote_request_action", { requestId, action: "cancel" }).catch(() => undefined);
+      } else if (cancelRequest && requestIdRef.current) {
+        await invoke("remote_request_action", { requestId: requestIdRef.current, action: "cancel" }).catch(() => undefined);
       }
+    })();
+    return endingRef.current;
+  }, []);
+
+  const close = useCallback(
+    async (cancelRequest: boolean, reason = "controller_cancelled") => {
+      if (endingRef.current) return;
+      await end(cancelRequest, reason);
       await closeControllerSessionWindow().catch(() => undefined);
     },
-    [requestId],
+    [end],
   );
 
   // Start: check the partner, then ask for the session.
@@ -170,23 +186,22 @@ export function useControllerSession(payload: ControllerSessionPayload | null) {
     if (deadline && secondsUntil(deadline.deadlineMs, Date.now()) === 0) void close(true, "request_timeout");
   }, [status, countdownSeconds, expiresAt, close]);
 
-  // A window that goes away stops its transport; the peer learns of it from the relay. The
-  // transport stops only once, whichever way the window goes.
+  // A window closed from outside ends like its own close control: the main window comes back
+  // at once, then the session or the pending request ends. A page that goes any other way still
+  // ends what it started.
   useEffect(() => {
-    const teardown = () => {
-      // A signalling start still under way stops itself when it completes.
-      closingRef.current = true;
-      return transportRef.current?.stop("controller_window_closed", false);
-    };
-    const onPageHide = () => void teardown();
-    const stopHearingClose = onCloseRequested(teardown);
+    const stopHearingClose = onCloseRequested(() => {
+      void showMainWindow().catch(() => undefined);
+      return end(true, "controller_window_closed");
+    });
+    const onPageHide = () => void end(true, "controller_window_closed");
     window.addEventListener("pagehide", onPageHide);
     return () => {
       window.removeEventListener("pagehide", onPageHide);
       stopHearingClose();
-      void teardown();
+      void end(true, "controller_window_closed");
     };
-  }, []);
+  }, [end]);
 
   return {
     status,

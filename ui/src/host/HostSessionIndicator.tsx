@@ -43,7 +43,8 @@ export function HostSessionIndicator() {
 
   useEffect(() => {
     if (session.phase === "reconnecting" || session.phase === "failed") setMode("bar", false);
-    if (session.phase !== "ended") return;
+    // A failed session is over as much as an ended one: its transport has stopped.
+    if (session.phase !== "ended" && session.phase !== "failed") return;
     const timer = setTimeout(() => {
       session.end();
       closeHostSessionIndicator().catch(() => undefined);

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { invoke } from "../core/bridge";
 import type { TransportDiagnostics } from "./phases";
-import { CONNECT_TIMEOUT_MS, SessionTransport } from "./SessionTransport";
+import { CONNECT_TIMEOUT_MS, MAX_HOST_REQUESTS_IN_FLIGHT, MAX_PENDING_CANDIDATES, SessionTransport } from "./SessionTransport";
 
 vi.mock("../core/bridge", () => ({ invoke: vi.fn(), reportDiagnostic: vi.fn() }));
 
@@ -64,6 +64,10 @@ class FakePeerConnection {
     return new Map();
   }
   restartIce() {}
+  addedCandidates: unknown[] = [];
+  async addIceCandidate(candidate: unknown) {
+    this.addedCandidates.push(candidate);
+  }
   close() {
     this.connectionState = "closed";
   }
@@ -95,6 +99,9 @@ afterEach(async () => {
 const SESSION = "s-1";
 const last = <T>(items: T[]): T => items[items.length - 1]!;
 const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
+async function waitUntil(done: () => boolean) {
+  for (let tries = 0; tries < 200 && !done(); tries++) await new Promise((resolve) => setTimeout(resolve, 10));
+}
 
 async function startTransport(role: "host" | "controller", grants = ["screen_view", "remote_input"]) {
   const reports: TransportDiagnostics[] = [];
@@ -154,22 +161,34 @@ describe("the host's control channel", () => {
     expect(callsOf("desktop_control_release_all")).toHaveLength(1);
   });
 
-  it("releases held input only after the events already received, when control is paused or the channel closes", async () => {
-    const order: string[] = [];
-    let finishPress = () => {};
-    handlers.desktop_control_input = () => new Promise<void>((resolve) => (finishPress = () => (order.push("press"), resolve())));
-    handlers.desktop_control_release_all = () => void order.push("release");
-    const { transport, pc } = await startTransport("host");
-    const control = hostChannel(pc, "brenvoly-control");
-    control.receive({ sessionId: SESSION, event: { kind: "key", code: "ShiftLeft", down: true } });
-    const paused = transport.setHostRemoteControlPaused(true);
-    await flush();
-    expect(order).toEqual([]);
-    finishPress();
-    await paused;
-    control.onclose?.();
-    await flush();
-    expect(order).toEqual(["press", "release", "release"]);
+  describe("lets go of the controller's input at once, dropping what is still queued", () => {
+    const shift = { kind: "key", code: "ShiftLeft", down: true };
+    it.each([
+      ["control is paused", (transport: SessionTransport) => transport.setHostRemoteControlPaused(true)],
+      ["sharing is stopped", (transport: SessionTransport) => transport.setHostScreenSharingPaused(true)],
+      ["the link is lost", (_transport: SessionTransport, pc: FakePeerConnection) => pc.becomes("disconnected")],
+      ["the control channel closes", (_transport: SessionTransport, _pc: FakePeerConnection, control: FakeChannel) => control.onclose?.()],
+    ] as const)("when %s", async (_name, end) => {
+      const order: string[] = [];
+      let finishPress = () => {};
+      handlers.desktop_control_input = ({ event }) => {
+        const { code } = event as { code: string };
+        order.push(code);
+        return code === "ShiftLeft" ? new Promise<void>((resolve) => (finishPress = resolve)) : null;
+      };
+      handlers.desktop_control_release_all = () => void order.push("release");
+      const { transport, pc } = await startTransport("host");
+      const control = hostChannel(pc, "brenvoly-control");
+      control.receive({ sessionId: SESSION, event: shift });
+      for (const code of ["KeyA", "KeyB", "KeyC"]) control.receive({ sessionId: SESSION, event: { kind: "key", code, down: true } });
+      const ended = end(transport, pc, control);
+      await flush();
+      expect(order).toEqual(["ShiftLeft"]);
+      finishPress();
+      await ended;
+      await flush();
+      expect(order).toEqual(["ShiftLeft", "release"]);
+    });
   });
 
   it("is closed at once without the remote_input grant", async () => {
@@ -205,6 +224,68 @@ describe("the host's session channel", () => {
     await flush();
     expect(JSON.parse(last(channel.sent)).payload).toEqual({ ok: false, error: "sharing_paused", activeMonitorId: "DP-1:0:0" });
     expect(callsOf("desktop_capture_start")).toEqual([]);
+  });
+});
+
+describe("a monitor switch and a pause of sharing", () => {
+  it("a switch asked before the pause cannot restart capture after it", async () => {
+    let listMonitors = () => {};
+    handlers.desktop_monitors = () => new Promise((resolve) => (listMonitors = () => resolve([{ id: "DP-2:1920:0" }])));
+    const { transport, pc } = await startTransport("host");
+    const channel = hostChannel(pc, "brenvoly-session-v1");
+    channel.receive(sessionMessage("monitor-select", { monitorId: "DP-2:1920:0" }));
+    await flush();
+    await transport.setHostScreenSharingPaused(true);
+    listMonitors();
+    await flush();
+    expect(calls().map((call) => call.command).filter((command) => command.startsWith("desktop_capture_s"))).toEqual(["desktop_capture_stop"]);
+    expect(JSON.parse(last(channel.sent)).payload).toEqual({ ok: false, error: "sharing_paused", activeMonitorId: "DP-1:0:0" });
+  });
+
+  it("a pause that comes while the switch starts capture stops it after the start has answered", async () => {
+    const order: string[] = [];
+    let finishStart = () => {};
+    handlers.desktop_monitors = () => [{ id: "DP-2:1920:0" }];
+    handlers.desktop_capture_start = () => (order.push("start"), new Promise<void>((resolve) => (finishStart = () => (order.push("started"), resolve()))));
+    handlers.desktop_capture_stop = () => void order.push("stop");
+    const { transport, pc } = await startTransport("host");
+    const channel = hostChannel(pc, "brenvoly-session-v1");
+    channel.receive(sessionMessage("monitor-select", { monitorId: "DP-2:1920:0" }));
+    await flush();
+    const paused = transport.setHostScreenSharingPaused(true);
+    await flush();
+    finishStart();
+    await paused;
+    expect(order).toEqual(["start", "started", "stop"]);
+  });
+});
+
+describe("what a peer can make the host hold", () => {
+  it("answers at most a few session requests at a time and drops the rest", async () => {
+    let answerStats = () => {};
+    const statsAsked = new Promise<void>((resolve) => (answerStats = resolve));
+    handlers.desktop_capture_metrics = () => statsAsked.then(() => ({}));
+    const { pc } = await startTransport("host");
+    const channel = hostChannel(pc, "brenvoly-session-v1");
+    for (let index = 0; index < MAX_HOST_REQUESTS_IN_FLIGHT + 5; index++) channel.receive(sessionMessage("stats-request"));
+    await flush();
+    expect(callsOf("desktop_capture_metrics")).toHaveLength(MAX_HOST_REQUESTS_IN_FLIGHT);
+    answerStats();
+    await flush();
+    channel.receive(sessionMessage("stats-request"));
+    await flush();
+    expect(callsOf("desktop_capture_metrics")).toHaveLength(MAX_HOST_REQUESTS_IN_FLIGHT + 1);
+  });
+
+  it("keeps a bounded number of candidates that arrive before the description", async () => {
+    const candidate = { type: "ice_candidate", session_id: SESSION, payload: { candidate: "candidate:1 1 udp 1 10.0.0.1 9 typ host", sdpMid: "0" } };
+    const offer = { type: "session_offer", session_id: SESSION, payload: { sdp: "v=0 offer" } };
+    const inbox = [...Array.from({ length: MAX_PENDING_CANDIDATES + 10 }, () => candidate), offer];
+    handlers.remote_signaling_receive = () => inbox.shift() ?? null;
+    const { pc } = await startTransport("host");
+    await waitUntil(() => inbox.length === 0);
+    await flush();
+    expect(pc.addedCandidates).toHaveLength(MAX_PENDING_CANDIDATES);
   });
 });
 

@@ -47,6 +47,10 @@ const SIGNAL_POLL_MS = 40;
 const SIGNALS_PER_PASS = 8;
 const FAILURE_TIMEOUT_MS = 12_000;
 const REOFFER_DELAY_MS = 1_000;
+// What a peer can make the page hold: candidates that wait for the description, and requests
+// on the session channel being answered at once. Beyond these the peer's messages are dropped.
+export const MAX_PENDING_CANDIDATES = 64;
+export const MAX_HOST_REQUESTS_IN_FLIGHT = 8;
 // With the peer absent the controller would re-offer for ever and the host wait for an offer
 // for ever; past this either gives up, and so does an ICE restart that is never answered.
 export const CONNECT_TIMEOUT_MS = 45_000;
@@ -79,8 +83,14 @@ export class SessionTransport {
   private iceRestartCompleted = false;
   private iceDiagnostics: IceDiagnostics = createBrenvolyIceDiagnostics();
   private diagnostics: TransportDiagnostics = { ...initialDiagnostics };
-  // Injections and releases of input, one at a time in the order they were asked for.
-  private readonly inputChain = createInputChain();
+  private readonly input = createInputChain({
+    inject: (event) => invoke("desktop_control_input", { sessionId: this.sessionId, event }),
+    releaseAll: () => invoke("desktop_control_release_all"),
+  });
+  // Starts and stops of capture, one at a time: a stop asked for after a start never runs
+  // before it.
+  private captureSteps: Promise<unknown> = Promise.resolve();
+  private hostRequestsInFlight = 0;
 
   constructor(
     readonly sessionId: string,
@@ -300,6 +310,8 @@ export class SessionTransport {
     this.milestone(`PEER_CONNECTION_STATE=${state}`);
     this.emitWithRole("peer_connection_state", { state });
     this.publish({ peerConnectionState: state, phase: phaseOnPeerState(state, this.phaseContext()) });
+    // The link may come back, but no key-up can pass meanwhile: nothing stays held until then.
+    if (this.role === "host" && (state === "disconnected" || state === "failed")) void this.input.release().catch(() => undefined);
     if (state === "connected") {
       this.milestone("REMOTE_SESSION_CONNECTED");
       this.clearTimer("failureTimer");
@@ -442,7 +454,7 @@ export class SessionTransport {
     this.emitWithRole("ice_candidate_classified", { direction: "remote", candidate_type, protocol, ...this.candidateTypes() });
     this.emitWithRole("ice_candidate_received", { remote_description_ready: ready, candidate_type, protocol });
     if (ready) await pc.addIceCandidate(candidate as RTCIceCandidateInit);
-    else this.pendingCandidates.push(candidate as RTCIceCandidateInit);
+    else if (this.pendingCandidates.length < MAX_PENDING_CANDIDATES) this.pendingCandidates.push(candidate as RTCIceCandidateInit);
   }
 
   private async flushCandidates(pc: RTCPeerConnection): Promise<void> {
@@ -476,7 +488,7 @@ export class SessionTransport {
     this.emitWithRole("screen_capture_start_attempted", { monitor_selected });
     this.emitWithRole("capture_start_requested", { monitor_selected });
     // While the host's user has paused sharing, nothing but resuming starts capture.
-    if (!this.hostScreenSharingPaused) await startCapture(this.sessionId, this.monitorId);
+    await this.captureStep(() => (this.hostScreenSharingPaused ? Promise.resolve() : startCapture(this.sessionId, this.monitorId)));
     this.emitWithRole("capture_started");
     trace("HOST_CAPTURE_STARTED");
     const video = new HostVideo({
@@ -554,6 +566,8 @@ export class SessionTransport {
     this.hostRemoteControlPaused = false;
     this.pendingHostSharingState = null;
     this.remoteHostSharingState = "active";
+    // Nothing queued is injected after the release below, and no capture start outlives it.
+    await Promise.all([this.input.close(), this.captureSteps]);
     if (await ownsLiveSession(this.sessionId)) {
       for (const command of ["desktop_capture_stop", "desktop_control_release_all", "remote_signaling_stop"]) {
         await invoke(command).catch(() => undefined);
@@ -581,14 +595,14 @@ export class SessionTransport {
       this.hostScreenSharingPaused = true;
       this.hostVideo?.setEnabled(false);
       try {
-        await invoke("desktop_capture_stop");
+        await this.captureStep(() => invoke("desktop_capture_stop"));
       } catch (failure) {
         this.hostScreenSharingPaused = false;
         this.hostVideo?.setEnabled(true);
         throw failure;
       }
     } else {
-      await startCapture(this.sessionId, this.monitorId);
+      await this.captureStep(() => startCapture(this.sessionId, this.monitorId));
       this.hostVideo?.setEnabled(true);
       this.hostScreenSharingPaused = false;
     }
@@ -600,15 +614,20 @@ export class SessionTransport {
   async setHostRemoteControlPaused(paused: boolean): Promise<boolean> {
     if (this.role !== "host" || this.stopped) return false;
     this.hostRemoteControlPaused = paused;
-    // Queued behind the events already received, so none of them presses a key after it.
-    if (paused) await this.releaseHostInput();
+    // The events still queued are dropped, not injected first.
+    if (paused) await this.input.release();
     this.emit("host_remote_control_changed", { paused, role: this.role });
     return true;
   }
 
-  private releaseHostInput(): Promise<void> {
-    let released: Promise<unknown> = Promise.resolve();
-    return this.inputChain(() => (released = invoke("desktop_control_release_all"))).then(() => released.then(() => undefined));
+  // Runs in its turn, unless the transport has stopped by then.
+  private captureStep<T>(step: () => Promise<T>): Promise<T> {
+    const result = this.captureSteps.then(() => {
+      if (this.stopped) throw new Error("transport_stopped");
+      return step();
+    });
+    this.captureSteps = result.catch(() => undefined);
+    return result;
   }
 
   async readConnectionStats(): Promise<ConnectionStats> {
@@ -636,7 +655,7 @@ export class SessionTransport {
       this.emitWithRole("control_channel_closed");
       this.publish({ dataChannelState: "closed" });
       // No key-up can arrive any more: whatever the controller held is released.
-      if (this.role === "host" && !this.stopped) void this.releaseHostInput().catch(() => undefined);
+      if (this.role === "host" && !this.stopped) void this.input.release().catch(() => undefined);
     };
     channel.onerror = () => {
       this.emitWithRole("control_channel_failed");
@@ -646,8 +665,7 @@ export class SessionTransport {
     channel.onmessage = ({ data }) => {
       const event = readControlMessage(String(data), this.sessionId);
       if (!event || this.hostRemoteControlPaused || this.stopped) return;
-      const stamped = stampMonitor(event, this.monitorId);
-      void this.inputChain(() => invoke("desktop_control_input", { sessionId: this.sessionId, event: stamped }));
+      this.input.inject(stampMonitor(event, this.monitorId));
     };
   }
 
@@ -683,22 +701,26 @@ export class SessionTransport {
       }
       this.remoteHostSharingState = message.payload.state as HostSharingState;
       this.callbacks.onSharingState?.(this.remoteHostSharingState);
-    } else if (this.role === "host") {
-      void this.handleHostSessionMessage(message);
+    } else if (this.role === "host" && this.hostRequestsInFlight < MAX_HOST_REQUESTS_IN_FLIGHT) {
+      this.hostRequestsInFlight++;
+      void this.handleHostSessionMessage(message).finally(() => this.hostRequestsInFlight--);
     }
   }
 
   private async handleHostSessionMessage(message: SessionMessage): Promise<void> {
     const reply = await answerHostRequest(message, {
       monitorId: this.monitorId,
-      sharingPaused: this.hostScreenSharingPaused,
+      sharingPaused: () => this.hostScreenSharingPaused || this.stopped,
       readPeerStats: () => this.readConnectionStats(),
       readCaptureMetrics: () => invoke("desktop_capture_metrics"),
       listMonitors: () => invoke<MonitorInfo[]>("desktop_monitors"),
-      switchMonitor: async (monitorId) => {
-        await startCapture(this.sessionId, monitorId);
-        this.monitorId = monitorId;
-      },
+      // Checked again in its turn: a pause that came first wins.
+      switchMonitor: (monitorId) =>
+        this.captureStep(async () => {
+          if (this.hostScreenSharingPaused) throw new Error("sharing_paused");
+          await startCapture(this.sessionId, monitorId);
+          this.monitorId = monitorId;
+        }),
     }).catch(() => null);
     if (reply && !this.stopped) this.sendSessionMessage(createSessionResponse(reply.type, message, reply.payload));
   }

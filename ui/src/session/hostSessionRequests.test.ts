@@ -8,7 +8,7 @@ const monitor = (id: string): MonitorInfo => ({ id, name: id, x: 0, y: 0, width:
 function context(overrides: Partial<HostRequestContext> = {}): HostRequestContext {
   return {
     monitorId: "A:0:0",
-    sharingPaused: false,
+    sharingPaused: () => false,
     readPeerStats: async () => ({ route: "host" }),
     readCaptureMetrics: async () => ({ running: true }),
     listMonitors: async () => [monitor("A:0:0"), monitor("B:1920:0")],
@@ -16,6 +16,10 @@ function context(overrides: Partial<HostRequestContext> = {}): HostRequestContex
     ...overrides,
   };
 }
+
+// Sharing runs when the request is first looked at and is paused by the next look.
+let looks = 0;
+const pausedAfterFirstLook: HostRequestContext["sharingPaused"] = () => looks++ > 0;
 
 const ask = (type: SessionMessageType, payload: Record<string, unknown> = {}) => createSessionMessage(type, "s-1", payload);
 
@@ -26,7 +30,14 @@ describe("monitor-select", () => {
     ["no monitor id", { monitorId: 4 }, {}, { ok: false, error: "monitor_unavailable", activeMonitorId: "A:0:0" }, false],
     ["monitors that cannot be listed", { monitorId: "B:1920:0" }, { listMonitors: () => Promise.reject(new Error("x")) }, { ok: false, error: "monitor_unavailable", activeMonitorId: "A:0:0" }, false],
     ["a capture that fails to switch", { monitorId: "B:1920:0" }, { switchMonitor: () => Promise.reject(new Error("x")) }, { ok: false, error: "monitor_switch_failed", activeMonitorId: "A:0:0" }, true],
-    ["while the host's user has paused sharing", { monitorId: "B:1920:0" }, { sharingPaused: true }, { ok: false, error: "sharing_paused", activeMonitorId: "A:0:0" }, false],
+    ["while the host's user has paused sharing", { monitorId: "B:1920:0" }, { sharingPaused: (): boolean => true }, { ok: false, error: "sharing_paused", activeMonitorId: "A:0:0" }, false],
+    [
+      "when sharing was paused while the monitors were listed",
+      { monitorId: "B:1920:0" },
+      { sharingPaused: pausedAfterFirstLook, switchMonitor: () => Promise.reject(new Error("sharing_paused")) },
+      { ok: false, error: "sharing_paused", activeMonitorId: "A:0:0" },
+      true,
+    ],
   ])("%s", async (_name, payload, overrides, answer, switched) => {
     const ctx = context(overrides);
     const spy = vi.fn(ctx.switchMonitor);

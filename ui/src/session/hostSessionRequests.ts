@@ -5,7 +5,7 @@ import type { MonitorInfo } from "./signaling";
 export interface HostRequestContext {
   monitorId: string;
   // the host's user has stopped sharing: nothing the controller says may restart capture
-  sharingPaused: boolean;
+  sharingPaused(): boolean;
   readPeerStats(): Promise<unknown>;
   readCaptureMetrics(): Promise<unknown>;
   listMonitors(): Promise<MonitorInfo[]>;
@@ -40,14 +40,15 @@ export async function answerHostRequest(message: SessionMessage, context: HostRe
 
 async function selectMonitor(wanted: unknown, context: HostRequestContext): Promise<Record<string, unknown>> {
   const refuse = (error: string) => ({ ok: false, error, activeMonitorId: context.monitorId });
-  if (context.sharingPaused) return refuse("sharing_paused");
+  if (context.sharingPaused()) return refuse("sharing_paused");
   const id = typeof wanted === "string" ? wanted : "";
   const monitors = await orEmpty(context.listMonitors(), []);
   if (!id || !monitors.some((monitor) => monitor.id === id)) return refuse("monitor_unavailable");
   try {
+    // The switch itself refuses once sharing has been paused meanwhile.
     await context.switchMonitor(id);
   } catch {
-    return refuse("monitor_switch_failed");
+    return refuse(context.sharingPaused() ? "sharing_paused" : "monitor_switch_failed");
   }
   return { ok: true, activeMonitorId: id };
 }

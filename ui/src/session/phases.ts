@@ -78,3 +78,19 @@ export function isNormalEnd(reason: string): boolean {
 export function finalPhase(reason: string): TransportPhase {
   return isNormalEnd(reason) ? "ended" : "failed";
 }
+
+// The codes this transport itself gives a failure; any other lastError is a reason or code that
+// the peer or the service sent.
+export const transportFailureCodes: ReadonlySet<string> = new Set([
+  "screen_view_permission_required",
+  "transport_start_failed",
+  "ice_signal_failed",
+  "signaling_receive_failed",
+  "wrong_session_signal",
+  "screen_capture_start_failed",
+  "signaling_error",
+  "webrtc_failed",
+  "connect_timeout",
+  "capture_bridge_frame_failed",
+  "control_channel_failed",
+]);

@@ -1,0 +1,284 @@
+// Every way a live session can end, while the controller holds a key and a mouse button: after
+// each, nothing stays down on the host. What the host's X server holds is read directly (a held
+// key repeats, so counting the probe's press and release lines would prove nothing).
+
+import assert from "node:assert/strict";
+import { after, before, describe, test } from "node:test";
+import { callOk, sleep, startApp, waitFor } from "./harness.mjs";
+import { videoPosition } from "./controller_video.mjs";
+import { acceptSession, requestSession, signUpBoth, startProbe, startSessionWorld } from "./session_world.mjs";
+
+// The longest a held key or button may stay down once the ending is under way. A cut network
+// is noticed only when the host's peer connection reports "disconnected" (5 to 7 s here).
+const RELEASE_LIMIT_MS = 2000;
+const RELEASE_LIMIT_AFTER_CUT_MS = 10000;
+
+let world;
+let host;
+let controller;
+let probe;
+let partnerId;
+let accessCode;
+const measured = [];
+
+const windows = async (instance) => instance.call("plugin:window|get_all_windows");
+const held = () => probe.command("held", (line) => Array.isArray(line.keys));
+const nothingHeld = (state) => state.keys.length === 0 && state.buttons.length === 0;
+
+// A session in which the controller holds Shift and the left button on the host.
+async function sessionWithInputHeld() {
+  const video = await acceptSession(world, await requestSession(world, partnerId, accessCode), probe);
+  const { x, y } = await videoPosition(video, 0.5, 0.5);
+  await video.mouse.move(x, y);
+  await video.mouse.down();
+  await video.keyboard.down("Shift");
+  await waitFor("the host to hold Shift and the left button", async () => {
+    const state = await held();
+    return state.keys.includes("Shift_L") && state.buttons.includes(1) ? state : undefined;
+  });
+  return video;
+}
+
+// Milliseconds from now until the host's X server holds nothing.
+async function timeUntilReleased(limitMs) {
+  const startedAt = Date.now();
+  await waitFor("the host to hold nothing", async () => nothingHeld(await held()), { timeoutMs: limitMs + 5000, intervalMs: 20 });
+  return Date.now() - startedAt;
+}
+
+// Both sides back to idle: no session window on either.
+async function sessionGone() {
+  await waitFor("the controller's session window to go", async () => !(await windows(controller)).includes("controller-session"), { timeoutMs: 60000 });
+  await waitFor("the host's indicator to go", async () => !(await windows(host)).includes("host-session-indicator"), { timeoutMs: 60000 });
+}
+
+// Ends the session from the controller's window, whichever view it shows; nothing when it is gone.
+async function endFromController() {
+  if (!(await windows(controller)).includes("controller-session")) return;
+  const video = await controller.app.page("controller-session");
+  await video.evaluate(() => {
+    const control = document.querySelector("button.disconnect") ?? document.querySelector(".controller-result-window-controls .close");
+    control?.click();
+  });
+}
+
+// The host's indicator with its controls open, before the clock starts.
+async function openIndicatorControls() {
+  const indicator = await host.app.page("host-session-indicator");
+  await indicator.click(".host-indicator-summary");
+  await indicator.waitForSelector(".host-indicator-actions");
+}
+
+async function indicatorAction(label) {
+  const indicator = await host.app.page("host-session-indicator");
+  await indicator.click(`.host-indicator-actions button:has-text("${label}")`);
+}
+
+// Restarts an instance's app on the same profile and network; its user is still signed in.
+async function restart(instance) {
+  await instance.app.stop().catch(() => {});
+  instance.app = await startApp(instance.desktop, {
+    profile: instance.profile,
+    network: instance.network,
+    env: { ...world.service.appEnv, ...instance.keyring.appEnv },
+  });
+  const page = await instance.app.page("main");
+  await page.waitForSelector(".desktop-shell", { timeout: 30000 });
+  await page.click('.main-navigation .nav-link:has-text("Remote Control")');
+}
+
+// Signs the host's user in again; its access code may have changed meanwhile.
+async function signHostIn() {
+  const page = await host.app.page("main");
+  await page.fill("#brenvoly-login-email", host.account.email);
+  await page.fill("#brenvoly-login-password", host.account.password);
+  await page.click(".auth-submit");
+  await page.waitForSelector(".desktop-shell", { timeout: 30000 });
+  await page.click('.main-navigation .nav-link:has-text("Remote Control")');
+  accessCode = (await page.textContent(".passcode-value")).trim().replace("-", "");
+}
+
+// Each ending: how it happens, the release limit, and how both sides get back to idle after it.
+const endings = [
+  {
+    name: "the controller's window is closed",
+    end: () => controller.call("plugin:window|close", { label: "controller-session" }),
+    settle: sessionGone,
+  },
+  {
+    name: "the host stops sharing",
+    prepare: openIndicatorControls,
+    end: () => indicatorAction("Stop sharing"),
+    settle: async () => {
+      await endFromController();
+      await sessionGone();
+    },
+  },
+  {
+    name: "the host pauses control",
+    prepare: openIndicatorControls,
+    end: () => indicatorAction("Pause control"),
+    settle: async () => {
+      await endFromController();
+      await sessionGone();
+    },
+  },
+  {
+    name: "the host's session page crashes",
+    end: async () => {
+      const indicator = await host.app.page("host-session-indicator");
+      (await indicator.context().newCDPSession(indicator)).send("Page.crash").catch(() => undefined);
+    },
+    settle: async () => {
+      await endFromController();
+      await sessionGone();
+    },
+  },
+  {
+    name: "the host accepts a second request",
+    // The second request reaches the host's overlay before the clock starts.
+    prepare: async () => {
+      await controller.call("remote_request_create", {
+        targetPublicDeviceId: partnerId,
+        passcode: accessCode,
+        requestedMode: "desktop",
+        requestedPermissions: ["screen_view", "remote_input"],
+      });
+      await (await host.app.page("host-request-overlay")).waitForSelector('button:has-text("Accept")');
+    },
+    end: async () => (await host.app.page("host-request-overlay")).click('button:has-text("Accept")'),
+    settle: async () => {
+      // The overlay goes once the second session's indicator stands.
+      await waitFor("the Accept to complete", async () => !(await windows(host)).includes("host-request-overlay"));
+      await host.call("plugin:window|close", { label: "host-session-indicator" });
+      await endFromController();
+      await sessionGone();
+    },
+  },
+  {
+    name: "the service drops the host's signalling",
+    end: async () => {
+      const live = await host.call("remote_signaling_snapshot");
+      await world.service.closeSignaling({ session_id: live.session_id, role: "host", code: 1001, reason: "going_away" });
+    },
+    settle: async () => {
+      await endFromController();
+      await sessionGone();
+    },
+  },
+  {
+    name: "the network is cut",
+    limitMs: RELEASE_LIMIT_AFTER_CUT_MS,
+    end: () => world.namespaces.host.cut(),
+    settle: async () => {
+      // The host's session fails while the link stays down, and its indicator goes with it.
+      await waitFor("the host's indicator to close after the failure", async () => !(await windows(host)).includes("host-session-indicator"), { timeoutMs: 60000 });
+      await world.namespaces.host.restore();
+      await endFromController();
+      await sessionGone();
+    },
+  },
+  {
+    name: "the controller's app is killed",
+    end: () => controller.app.process.kill("SIGKILL"),
+    settle: async () => {
+      await waitFor("the host's indicator to go", async () => !(await windows(host)).includes("host-session-indicator"), { timeoutMs: 60000 });
+      await restart(controller);
+    },
+  },
+  {
+    name: "the host's user signs out",
+    end: async () => (await host.app.page("main")).click(".sidebar-logout"),
+    settle: async () => {
+      await endFromController();
+      await waitFor("the controller's session window to go", async () => !(await windows(controller)).includes("controller-session"), { timeoutMs: 60000 });
+      await signHostIn();
+    },
+  },
+  {
+    name: "the host's app quits",
+    end: async () => {
+      const settings = await host.call("remote_settings_get");
+      await host.call("remote_settings_update", { settings: { ...settings, keepRunningWhenClosed: false } });
+      // The page goes with the program before the call can answer.
+      await host.app.call("main", "plugin:window|close", { label: "main" }).catch(() => undefined);
+    },
+    settle: async () => {
+      await host.app.exited;
+    },
+  },
+];
+
+// Network namespaces need root; the CI machine runs the suites as root.
+const skip = process.getuid() !== 0 && "making network namespaces needs root";
+
+before(async () => {
+  if (skip) return;
+  world = await startSessionWorld();
+  ({ host, controller } = world);
+  const shown = await signUpBoth(world);
+  partnerId = shown.partnerId;
+  accessCode = shown.shownCode.replace("-", "");
+  probe = await startProbe(host.desktop.display);
+});
+
+after(async () => {
+  if (measured.length > 0) console.log(`release after each ending (ms): ${JSON.stringify(Object.fromEntries(measured))}`);
+  await probe?.stop();
+  await world?.stop();
+});
+
+describe("the controller's window closed from outside while it waits for the host", { skip }, () => {
+  test("cancels the request and brings the main window back", async () => {
+    const overlay = await requestSession(world, partnerId, accessCode);
+    await overlay.waitForSelector('button:has-text("Accept")');
+    const video = await controller.app.page("controller-session");
+    await video.waitForSelector(".controller-countdown");
+    assert.equal(await controller.call("plugin:window|is_visible", { label: "main" }), false);
+    await controller.call("plugin:window|close", { label: "controller-session" });
+    await waitFor("the controller's session window to go", async () => !(await windows(controller)).includes("controller-session"));
+    assert.equal(await controller.call("plugin:window|is_visible", { label: "main" }), true);
+    const requests = await controller.call("remote_requests", { incoming: false });
+    assert.deepEqual(requests.map((request) => request.status), ["cancelled"], "the pending request was cancelled");
+    await waitFor("the host's overlay to go", async () => !(await windows(host)).includes("host-request-overlay"));
+  });
+
+  test("while its signalling still starts, stops that signalling", async () => {
+    // Both sides' signalling sockets open only 3 s after they ask.
+    const openingMs = 3000;
+    await world.service.addFault({ path: "/api/v1/remote/signaling", method: "GET", delay_ms: openingMs });
+    try {
+      const overlay = await requestSession(world, partnerId, accessCode);
+      await overlay.click('button:has-text("Accept")');
+      const video = await controller.app.page("controller-session");
+      await video.waitForSelector('h1:has-text("Establishing connection")', { timeout: 30000 });
+      await controller.call("plugin:window|close", { label: "controller-session" });
+      await waitFor("the controller's session window to go", async () => !(await windows(controller)).includes("controller-session"));
+      await sleep(openingMs + 1000);
+      assert.equal(await controller.call("remote_signaling_snapshot"), null, "a signalling session outlived its window");
+    } finally {
+      await world.service.clearFaults();
+    }
+    // The host's side of the ended session may still wait for its peer.
+    if ((await windows(host)).includes("host-session-indicator")) await host.call("plugin:window|close", { label: "host-session-indicator" });
+    await waitFor("the host's indicator to go", async () => !(await windows(host)).includes("host-session-indicator"));
+  });
+});
+
+describe("however a session ends, nothing the controller held stays down on the host", { skip }, () => {
+  for (const { name, prepare, end, settle, limitMs = RELEASE_LIMIT_MS } of endings) {
+    test(name, async () => {
+      await sessionWithInputHeld();
+      await prepare?.();
+      const releasing = timeUntilReleased(limitMs);
+      await end();
+      const releasedAfter = await releasing;
+      measured.push([name, releasedAfter]);
+      assert.ok(releasedAfter <= limitMs, `released ${releasedAfter} ms after the ending`);
+      await settle();
+      // Nothing comes back down once the ending has run its course.
+      await sleep(500);
+      assert.deepEqual(await held(), { keys: [], buttons: [] });
+    });
+  }
+});
