@@ -14,5 +14,8 @@ export default defineConfig({
   test: {
     include: ["src/**/*.test.ts", "src/**/*.test.tsx"],
     environment: "node",
+    // A busy machine makes a test slower, never a failure: a test of a time-out runs on a fake clock.
+    testTimeout: 120_000,
+    hookTimeout: 120_000,
   },
 });

@@ -6,6 +6,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
 import { fileURLToPath } from 'node:url';
+import { PATIENCE_MS } from './patience.js';
 
 const MAIN = fileURLToPath(new URL('../src/main.js', import.meta.url));
 export const USER_AGENT = 'Brenvoly-Remote/0.1.0';
@@ -92,7 +93,7 @@ export async function startInstance(options: StartOptions = {}): Promise<Instanc
   child.stderr!.on('data', (chunk: Buffer) => (stderr += chunk.toString('utf8')));
   const listening = await new Promise<{ port: number; adminPort: number; caFile: string }>((resolve, reject) => {
     const lines = createInterface({ input: child.stdout! });
-    const timer = setTimeout(() => reject(new Error(`no LISTENING line; stderr: ${stderr}`)), 15_000);
+    const timer = setTimeout(() => reject(new Error(`no LISTENING line; stderr: ${stderr}`)), PATIENCE_MS);
     lines.once('line', (line) => {
       clearTimeout(timer);
       if (!line.startsWith('LISTENING ')) reject(new Error(`unexpected first line ${line}`));

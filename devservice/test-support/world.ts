@@ -2,6 +2,7 @@ import assert from 'node:assert/strict';
 import { randomUUID } from 'node:crypto';
 import { WebSocket } from 'ws';
 import type { Instance } from './instance.js';
+import { PATIENCE_MS } from './patience.js';
 
 export const PASSWORD = 'Str0ng-Passw0rd!';
 
@@ -156,11 +157,11 @@ export class SignalingClient {
     this.socket.send(typeof value === 'string' ? value : JSON.stringify(value));
   }
 
-  next(timeoutMs = 5_000): Promise<any> {
+  next(): Promise<any> {
     const frame = this.frames.shift();
     if (frame !== undefined) return Promise.resolve(JSON.parse(frame));
     return new Promise((resolve, reject) => {
-      const timer = setTimeout(() => reject(new Error('no frame arrived')), timeoutMs);
+      const timer = setTimeout(() => reject(new Error('no frame arrived')), PATIENCE_MS);
       this.waiting.push((text) => {
         clearTimeout(timer);
         resolve(JSON.parse(text));

@@ -1,9 +1,9 @@
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { setTimeout as sleep } from 'node:timers/promises';
 import { after, before, describe, it } from 'node:test';
 import { startInstance, type Instance } from '../test-support/instance.js';
+import { eventually } from '../test-support/patience.js';
 import { logIn, PASSWORD, registerDevice, remote, signUp, signupBody } from '../test-support/world.js';
 
 let service: Instance;
@@ -164,9 +164,9 @@ describe('saved state', () => {
 
   it('saves a change shortly after it is made, without a shutdown', async () => {
     const account = await signUp(service);
-    await sleep(400);
-    const state = readFileSync(join(service.dataDir, 'state.json'), 'utf8');
-    assert.ok(state.includes(account.email.toLowerCase()));
+    const statePath = join(service.dataDir, 'state.json');
+    const saved = () => existsSync(statePath) && readFileSync(statePath, 'utf8').includes(account.email.toLowerCase());
+    await eventually('the sign-up in the state file', saved);
   });
 });
 

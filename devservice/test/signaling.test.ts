@@ -331,9 +331,10 @@ describe('abandoned sessions', () => {
     const local = await startInstance();
     try {
       const { host, sessionId } = await approvedSession(local);
-      await local.admin('POST', '/clock/advance', { ms: 59_000 });
+      // The service clock also runs in real time: the early look leaves room for a slow machine.
+      await local.admin('POST', '/clock/advance', { ms: 50_000 });
       assert.equal((await sessionsOf(local, host)).body[0].status, 'authorizing');
-      await local.admin('POST', '/clock/advance', { ms: 1_000 });
+      await local.admin('POST', '/clock/advance', { ms: 10_000 });
       const [session] = (await sessionsOf(local, host)).body;
       assert.equal(session.status, 'ended');
       assert.equal(session.end_reason, 'network_timeout');

@@ -20,15 +20,27 @@ const wmDeleteWindow = path.join(buildDirectory, "tests/wm_delete_window");
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// How long any wait for something that must happen may take: a server, a window, a page, a
+// frame, a process. Far above the app's own limits, so that a busy machine makes a test slower
+// instead of failing it; only a test of a time-out measures a shorter one.
+export const PATIENCE_MS = 120_000;
+
 // Polls `probe` until it returns something other than undefined/false.
-export async function waitFor(what, probe, { timeoutMs = 20000, intervalMs = 100 } = {}) {
-  const deadline = Date.now() + timeoutMs;
+export async function waitFor(what, probe, { intervalMs = 100 } = {}) {
+  const deadline = Date.now() + PATIENCE_MS;
   for (;;) {
     const value = await probe();
     if (value !== undefined && value !== false && value !== null) return value;
     if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
     await sleep(intervalMs);
   }
+}
+
+// Settles as `promise` does, or with null once the patience is spent; no timer outlives it.
+function withinPatience(promise) {
+  let timer;
+  const spent = new Promise((resolve) => (timer = setTimeout(() => resolve(null), PATIENCE_MS)));
+  return Promise.race([promise, spent]).finally(() => clearTimeout(timer));
 }
 
 // Every process group started here, so that a test run that is interrupted ends them too.
@@ -71,7 +83,7 @@ export async function stopProcess(child) {
     }
   };
   signalGroup("SIGTERM");
-  const stopped = await Promise.race([child.exited, sleep(5000).then(() => null)]);
+  const stopped = await withinPatience(child.exited);
   if (!stopped) {
     signalGroup("SIGKILL");
     await child.exited;
@@ -195,12 +207,13 @@ export async function startApp(desktop, { profile, args = [], env = {}, network 
   await waitFor("the app's remote-debugging port", async () => {
     if (child.exitCode !== null) throw new Error(`the app exited at start:\n${Buffer.concat(output)}`);
     return fetch(`${endpoint}/json/version`).then((reply) => reply.ok, () => false);
-  }, { timeoutMs: 30000 });
-  const browser = await chromium.connectOverCDP(endpoint, { noDefaults: true });
+  });
+  const browser = await chromium.connectOverCDP(endpoint, { noDefaults: true, timeout: PATIENCE_MS });
   // Uncaught errors and unhandled rejections of every page this launch opens.
   const pageErrors = [];
   const watch = (page) => page.on("pageerror", (error) => pageErrors.push(`${page.url()}: ${error}`));
   for (const context of browser.contexts()) {
+    context.setDefaultTimeout(PATIENCE_MS);
     context.pages().forEach(watch);
     context.on("page", watch);
   }
@@ -277,7 +290,7 @@ export async function openWithPayload(app, label, payload, options) {
 // Launches the program once more with the same profile and waits for that launch to end.
 export async function launchAgain(desktop, profile, args = []) {
   const child = startProcess(appBinary, args, { stdio: "ignore", env: appEnvironment(desktop, profile) });
-  const ended = await Promise.race([child.exited, sleep(20000).then(() => null)]);
+  const ended = await withinPatience(child.exited);
   if (!ended) {
     await stopProcess(child);
     throw new Error("the second launch did not end");

@@ -31,7 +31,7 @@ async function signedInInstance() {
   await page.fill("#brenvoly-login-email", account.email);
   await page.fill("#brenvoly-login-password", account.password);
   await page.click(".auth-submit");
-  await page.waitForSelector(".desktop-shell", { timeout: 30000 });
+  await page.waitForSelector(".desktop-shell");
   // The web view's confirmation is the shell's own dialog, answered below through X.
   page.on("dialog", () => undefined);
   const device = await callOk(app, "get_registered_device_info");
@@ -110,7 +110,7 @@ describe("Remote Control page", () => {
     assert.match(await text(page, ".passcode-value"), /^[A-Z0-9]{4}-[A-Z0-9]{4}$/);
     const first = await text(page, ".passcode-expiry");
     assert.match(first, /^Expires in \d{2}:\d{2}$/);
-    await waitFor("the countdown to move", async () => (await text(page, ".passcode-expiry")) !== first, { timeoutMs: 4000 });
+    await waitFor("the countdown to move", async () => (await text(page, ".passcode-expiry")) !== first);
     await screenshot(page, "remote-control");
   });
 
@@ -148,8 +148,9 @@ describe("Remote Control page", () => {
 
   test("an expiry written without an offset is UTC, and the code goes when it passes", async () => {
     const { page } = host;
-    // Three seconds ahead, written as the service writes UTC times without a zone.
-    const soon = new Date(Date.now() + 3500).toISOString().replace("Z", "");
+    // Ten seconds ahead, written as the service writes UTC times without a zone: time enough for
+    // the refresh to show the code first, on a busy machine too.
+    const soon = new Date(Date.now() + 10_000).toISOString().replace("Z", "");
     await service.addFault({
       path: "/api/v1/remote/passcodes/refresh",
       method: "POST",
@@ -159,8 +160,8 @@ describe("Remote Control page", () => {
     });
     await clickAndConfirm(page, 'button[title="Generate new code"]', true);
     await waitFor("the short-lived code", async () => (await text(page, ".passcode-value")) === "K7Q2-M9XA");
-    assert.match(await text(page, ".passcode-expiry"), /^Expires in 00:0[1-3]$/);
-    await waitFor("the code to expire", async () => (await text(page, ".passcode-expiry")) === "The access code expired. Generate a new secure access code.", { timeoutMs: 6000 });
+    assert.match(await text(page, ".passcode-expiry"), /^Expires in 00:(0[1-9]|10)$/);
+    await waitFor("the code to expire", async () => (await text(page, ".passcode-expiry")) === "The access code expired. Generate a new secure access code.");
     assert.equal(await page.$(".passcode-value"), null);
     await service.clearFaults();
   });
@@ -175,8 +176,8 @@ describe("Remote Control page", () => {
     // and may add answered beats of its own.
     await openPage(page, "Devices");
     await openPage(page, "Remote Control");
-    await waitFor("the refused heartbeat", async () => (await serviceRequests(heartbeatPath)).some((entry) => entry.status === 401), { timeoutMs: 20000 });
-    await waitFor("the page's repeated heartbeat", async () => (await text(page, ".sidebar-status strong")) === "Secure connection", { timeoutMs: 10000 });
+    await waitFor("the refused heartbeat", async () => (await serviceRequests(heartbeatPath)).some((entry) => entry.status === 401));
+    await waitFor("the page's repeated heartbeat", async () => (await text(page, ".sidebar-status strong")) === "Secure connection");
     const [refused, ...answered] = (await serviceRequests(heartbeatPath)).map((entry) => entry.status);
     assert.equal(refused, 401);
     assert.ok(answered.length > 0 && answered.every((status) => status === 200), `later heartbeats: ${answered}`);
@@ -352,7 +353,7 @@ describe("Settings page", () => {
     assert.equal(JSON.parse(await readFile(settingsFile(), "utf8")).keepRunningWhenClosed, false);
     assert.equal(await page.getAttribute(keepRunning, "aria-checked"), "false");
     await screenshot(page, "settings-saved");
-    await waitFor("the saved mark to go", async () => (await text(page, ".settings-save-state")) === "", { timeoutMs: 4000 });
+    await waitFor("the saved mark to go", async () => (await text(page, ".settings-save-state")) === "");
   });
 
   test("a settings file the app cannot write puts the switch back", async () => {

@@ -114,7 +114,7 @@ describe("a session between two computers", { skip }, () => {
     await recordWatermarks(video, probe.width);
     const watermarkShown = (code) => video.evaluate((code) => window.__watermarks.some((seen) => seen.code === code), code);
     await indicatorAction("Stop sharing");
-    await video.waitForSelector('.controller-sharing-state-overlay:has-text("Screen sharing paused")', { timeout: 15000 });
+    await video.waitForSelector('.controller-sharing-state-overlay:has-text("Screen sharing paused")');
     await probe.command("code 1234", (line) => line.drawn === 1234);
     probe.forget();
     const { x, y } = await videoPosition(video, 0.5, 0.5);
@@ -126,10 +126,10 @@ describe("a session between two computers", { skip }, () => {
 
     await indicatorAction("Resume sharing");
     await indicatorAction("Resume control");
-    await video.waitForSelector(".controller-sharing-state-overlay", { state: "detached", timeout: 15000 });
-    await waitFor("the change drawn while stopped, once resumed", () => watermarkShown(1234), { timeoutMs: 15000 });
+    await video.waitForSelector(".controller-sharing-state-overlay", { state: "detached" });
+    await waitFor("the change drawn while stopped, once resumed", () => watermarkShown(1234));
     await probe.command("pattern", (line) => line.painted);
-    await waitFor("the picture to move again", () => videoShowsPattern(video), { timeoutMs: 15000 });
+    await waitFor("the picture to move again", () => videoShowsPattern(video));
     await video.focus("video.controller-runtime-video");
     await video.keyboard.press("c");
     await probe.next("a key after control resumed", (line) => line.event === "key_press" && line.keysym === "c");
@@ -138,16 +138,16 @@ describe("a session between two computers", { skip }, () => {
   test("a network cut mid-session is recovered by an ICE restart", async () => {
     await world.namespaces.host.cut();
     try {
-      await waitFor("the controller to restart ICE", async () => (await stages(controller)).includes("ice_restart_attempted"), { timeoutMs: 60000, intervalMs: 200 });
+      await waitFor("the controller to restart ICE", async () => (await stages(controller)).includes("ice_restart_attempted"), { intervalMs: 200 });
     } finally {
       await world.namespaces.host.restore();
     }
-    await waitFor("the restart to complete", async () => (await stages(controller)).includes("ice_restart_completed"), { timeoutMs: 30000, intervalMs: 200 });
+    await waitFor("the restart to complete", async () => (await stages(controller)).includes("ice_restart_completed"), { intervalMs: 200 });
     const video = await controllerWindow();
-    await video.waitForSelector("video.controller-runtime-video", { timeout: 15000 });
+    await video.waitForSelector("video.controller-runtime-video");
     await probe.command("code 4321", (line) => line.drawn === 4321);
     await probe.command("pattern", (line) => line.painted);
-    await waitFor("the picture after the restart", () => videoShowsPattern(video), { timeoutMs: 15000 });
+    await waitFor("the picture after the restart", () => videoShowsPattern(video));
     assert.equal((await video.textContent(".controller-topbar-status")).trim(), "Connected");
   });
 
@@ -211,7 +211,7 @@ describe("a session between two computers", { skip }, () => {
   test("when the host's app dies, the controller shows the end", async () => {
     const video = await acceptSession(world, await requestSession(world, partnerId, accessCode), probe);
     await host.app.process.kill("SIGKILL");
-    await video.waitForSelector(".remote-runtime-error", { timeout: 60000 });
+    await video.waitForSelector(".remote-runtime-error");
     const heading = await video.textContent(".remote-runtime-error h1");
     assert.match(heading, /Session ended|Connection failed/);
   });

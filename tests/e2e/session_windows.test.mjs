@@ -38,7 +38,10 @@ describe("the host's request overlay", () => {
     );
     assert.match(text, /Anna Berg requests access/);
     assert.match(text, /View and control/);
-    assert.match(text, /(8[5-9]|90) seconds/);
+    // No more than the full 90 and no less than what is left now: the page may be a tick behind.
+    const secondsShown = Number(/(\d+) seconds/.exec(text)[1]);
+    const secondsLeft = Math.floor((Date.parse(expiresAt) - Date.now()) / 1000);
+    assert.ok(secondsLeft <= secondsShown && secondsShown <= 90, `${secondsShown} seconds shown, ${secondsLeft} left`);
     const focused = await page.evaluate(() => document.activeElement?.textContent ?? "");
     assert.notEqual(focused, "Accept");
     await page.screenshot({ path: process.env.BRENVOLY_SCREENSHOT_DIR ? `${process.env.BRENVOLY_SCREENSHOT_DIR}/request-overlay.png` : undefined });

@@ -25,8 +25,7 @@ export async function startProbe(display) {
   const child = startProcess(probeBinary, [], { stdio: ["pipe", "pipe", "inherit"], env: { PATH: process.env.PATH, DISPLAY: display } });
   const lines = [];
   createInterface({ input: child.stdout }).on("line", (line) => lines.push(JSON.parse(line)));
-  const next = (what, matches, timeoutMs = 20000) =>
-    waitFor(what, () => lines.find(matches), { timeoutMs, intervalMs: 5 });
+  const next = (what, matches) => waitFor(what, () => lines.find(matches), { intervalMs: 5 });
   const ready = await next("the probe to start", (line) => line.ready);
   return {
     width: ready.width,
@@ -65,7 +64,7 @@ async function startInstance(world, role, network) {
       await page.fill("#brenvoly-login-email", instance.account.email);
       await page.fill("#brenvoly-login-password", instance.account.password);
       await page.click(".auth-submit");
-      await page.waitForSelector(".desktop-shell", { timeout: 30000 });
+      await page.waitForSelector(".desktop-shell");
       const device = await callOk(instance.app, "get_registered_device_info");
       instance.deviceId = device.deviceId;
       return page;
@@ -132,9 +131,9 @@ export async function requestSession(world, partnerId, accessCode) {
 export async function acceptSession(world, overlay, probe) {
   await overlay.click('button:has-text("Accept")');
   const video = await world.controller.app.page("controller-session");
-  await video.waitForSelector("video.controller-runtime-video", { timeout: 45000 });
+  await video.waitForSelector("video.controller-runtime-video");
   await world.host.app.page("host-session-indicator");
   await probe.command("raise", (line) => line.raised);
-  await waitFor("the host's screen in the controller's video", () => videoShowsPattern(video), { timeoutMs: 30000 });
+  await waitFor("the host's screen in the controller's video", () => videoShowsPattern(video));
   return video;
 }

@@ -308,7 +308,6 @@ describe("a background start", () => {
     const events = [];
     const exitSeen = page.waitForEvent("console", {
       predicate: (message) => message.text() === "HOST_LIFECYCLE_EXIT_SEEN",
-      timeout: 20000,
     });
     await page.evaluate(() =>
       window.__BRENVOLY_INTERNALS__.listen("host-lifecycle-exit", () => console.log("HOST_LIFECYCLE_EXIT_SEEN")),

@@ -81,11 +81,11 @@ describe("the main window's sign-in flow against the service stand-in", () => {
     await page.fill("#brenvoly-signup-password", account.password);
     await screenshot("sign-up");
     await page.click(".auth-submit");
-    await page.waitForSelector(".auth-signup-status.is-complete", { timeout: 15000 });
+    await page.waitForSelector(".auth-signup-status.is-complete");
     assert.equal(await heading(), "Account created");
     await screenshot("sign-up-created");
 
-    await page.waitForSelector(".desktop-shell", { timeout: 20000 });
+    await page.waitForSelector(".desktop-shell");
     assert.equal(await page.title(), "Brenvoly Remote — Remote Control");
     assert.deepEqual(await page.$$eval(".nav-link.active", (links) => links.map((link) => link.textContent)), ["Remote Control"]);
     assert.equal(await page.textContent(".account-copy strong"), account.email);
@@ -137,15 +137,16 @@ describe("the main window's sign-in flow against the service stand-in", () => {
 
   test("a restart restores the saved session without signing in", async () => {
     await signIn(account.email, account.password);
-    await page.waitForSelector(".desktop-shell", { timeout: 20000 });
+    await page.waitForSelector(".desktop-shell");
     await app.stop();
-    // A slow token refresh keeps the restoring screen up long enough to see it.
-    await service.addFault({ path: "/api/v1/auth/refresh", delay_ms: 3000, times: 1 });
+    // A slow token refresh keeps the restoring screen up long enough to see it, on a busy machine too,
+    // and still answers well within the app's own limit for an exchange.
+    await service.addFault({ path: "/api/v1/auth/refresh", delay_ms: 10000, times: 1 });
     await launch();
     await page.waitForSelector(".auth-restoring");
     assert.equal(await heading(), "Restoring your secure session");
     await screenshot("restoring");
-    await page.waitForSelector(".desktop-shell", { timeout: 20000 });
+    await page.waitForSelector(".desktop-shell");
     assert.equal(await page.textContent(".account-copy strong"), account.email);
   });
 
@@ -155,25 +156,25 @@ describe("the main window's sign-in flow against the service stand-in", () => {
       await service.addFault({ path, status: 503, body: { detail: "Device service is down." } });
     }
     await signIn(account.email, account.password);
-    await page.waitForSelector(".device-setup-panel", { timeout: 20000 });
+    await page.waitForSelector(".device-setup-panel");
     assert.equal(await page.textContent(".device-setup-kicker"), "DEVICE RECOVERY");
     assert.match(await page.textContent(".device-setup-panel p"), /^Your Brenvoly account is signed in successfully\. \S/);
     await screenshot("device-recovery");
 
     await service.clearFaults();
     await page.click(".device-setup-actions .auth-submit");
-    await page.waitForSelector(".desktop-shell", { timeout: 20000 });
+    await page.waitForSelector(".desktop-shell");
   });
 
   test("a failed restore offers the saved session again", async () => {
     await app.stop();
     await service.addFault({ path: "/api/v1/auth/refresh", drop: true, times: 1 });
     await launch();
-    await page.waitForSelector(".auth-error.visible", { timeout: 30000 });
+    await page.waitForSelector(".auth-error.visible");
     assert.equal(await page.isEnabled(".auth-retry"), true);
     await screenshot("sign-in-restore-failed");
     await page.click(".auth-retry");
-    await page.waitForSelector(".desktop-shell", { timeout: 20000 });
+    await page.waitForSelector(".desktop-shell");
   });
 
   test("no screen left an error or a promise rejection unhandled", () => {

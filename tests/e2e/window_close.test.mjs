@@ -80,16 +80,25 @@ describe("the shell's wait for a page", () => {
       if (crash === "before") await crashRenderer();
       const waits = listens && crash === null;
 
-      // A second request while the first waits neither closes the window early nor twice.
+      // A second request while the first waits neither closes the window early nor twice. Requests
+      // and answers are timed in the main page, so the test's own round trips do not count.
       const requests = waits ? 2 : 1;
-      const startedAt = Date.now();
-      const answering = Promise.all(Array.from({ length: requests }, () => app.call("main", "plugin:window|close", { label })));
+      const answering = main.evaluate(async ([target, count]) => {
+        const requestedAt = Date.now();
+        const close = () =>
+          window.__BRENVOLY_INTERNALS__.invoke("plugin:window|close", { label: target }).then((ok) => ({ ok }), (error) => ({ error }));
+        const answers = await Promise.all(Array.from({ length: count }, close));
+        return { answers, requestedAt, answeredAt: Date.now() };
+      }, [label, requests]);
+      let crashedAt;
       if (crash === "while waiting") {
         await waitFor("the page to hear the request", () => main.evaluate(() => localStorage.getItem("e2e-close-heard")));
+        crashedAt = Date.now();
         await crashRenderer();
       }
-      const answers = await answering;
-      const waited = Date.now() - startedAt;
+      const { answers, requestedAt, answeredAt } = await answering;
+      // Counted from the moment the shell had no reason left to wait.
+      const waited = answeredAt - (crashedAt ?? requestedAt);
 
       assert.deepEqual(answers, Array(requests).fill({ ok: null }));
       assert.equal((await openLabels()).includes(label), false, "the window is gone once the close is answered");

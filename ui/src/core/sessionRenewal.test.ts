@@ -45,14 +45,19 @@ describe("session renewal of background polls", () => {
 
   it("shares one restore between polls that expire together", async () => {
     let finish: (value: { authenticated: boolean }) => void = () => {};
-    const restore = vi.fn(() => new Promise<{ authenticated: boolean }>((resolve) => (finish = resolve)));
+    let started: () => void = () => {};
+    const restoring = new Promise<void>((resolve) => (started = resolve));
+    const restore = vi.fn(() => {
+      started();
+      return new Promise<{ authenticated: boolean }>((resolve) => (finish = resolve));
+    });
     const { renewing } = createSessionRenewal(restore);
     const poll = () => {
       let first = true;
       return renewing(() => (first ? ((first = false), Promise.reject(expired)) : Promise.resolve("ok")));
     };
     const both = Promise.all([poll(), poll()]);
-    await vi.waitFor(() => expect(restore).toHaveBeenCalled());
+    await restoring;
     finish({ authenticated: true });
     await expect(both).resolves.toEqual(["ok", "ok"]);
     expect(restore).toHaveBeenCalledTimes(1);

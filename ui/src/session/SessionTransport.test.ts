@@ -329,13 +329,14 @@ describe("the controller", () => {
   });
 
   it("applies the first answer and ignores a second one instead of failing", async () => {
+    vi.useFakeTimers();
     const answer = { type: "session_answer", session_id: SESSION, payload: { sdp: "v=0 answer" } };
     const queue = [answer, answer];
     let offered = false;
     handlers.remote_signaling_send = () => void (offered = true);
     handlers.remote_signaling_receive = () => (offered ? (queue.shift() ?? null) : null);
     const { reports, pc } = await startTransport("controller");
-    await new Promise((resolve) => setTimeout(resolve, 100));
+    await vi.advanceTimersByTimeAsync(1_000);
     expect(queue).toEqual([]);
     expect(pc.remoteDescription).toEqual({ type: "answer", sdp: "v=0 answer" });
     expect(last(reports)).toMatchObject({ phase: "connecting", lastError: "" });
