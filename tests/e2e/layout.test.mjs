@@ -89,7 +89,7 @@ describe("the main window", () => {
     await page.fill("#brenvoly-signup-email", account.email);
     await page.fill("#brenvoly-signup-password", account.password);
     await page.click(".auth-submit");
-    await page.waitForSelector(".auth-error.visible", { timeout: 15000 });
+    await page.waitForSelector(".auth-error.visible");
     await checkState("main", "sign-up-error", mainSizes);
     assertNothingFound();
   });
@@ -100,8 +100,8 @@ describe("the main window", () => {
     await page.fill("#brenvoly-login-email", account.email);
     await page.fill("#brenvoly-login-password", account.password);
     await page.click(".auth-submit");
-    await page.waitForSelector(".desktop-shell", { timeout: 30000 });
-    await page.waitForSelector(".passcode-value", { timeout: 15000 });
+    await page.waitForSelector(".desktop-shell");
+    await page.waitForSelector(".passcode-value");
     await checkState("main", "page-remote-control", mainSizes);
 
     for (const [label, ready] of [["Devices", ".device-detail-panel"], ["Sessions", ".management-page"], ["Screen Sharing", ".utility-page"]]) {
@@ -214,7 +214,7 @@ describe("the controller's window", () => {
       },
       options,
     );
-    await failing.waitForSelector(".remote-runtime-error", { timeout: 20000 });
+    await failing.waitForSelector(".remote-runtime-error");
     await checkState("controller-session", "controller-failed", controllerSizes);
     await callOk(app, "plugin:window|close", { label: "controller-session" });
     assertNothingFound();

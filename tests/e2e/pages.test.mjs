@@ -123,7 +123,7 @@ describe("Remote Control page", () => {
     ];
     for (const { button, expected, label } of cases) {
       await page.click(button);
-      await page.waitForSelector(`button[aria-label="${label}"]`, { timeout: 3000 });
+      await page.waitForSelector(`button[aria-label="${label}"]`);
       assert.equal(await clipboardText(), expected);
       assert.equal(await page.locator(".copy-failure").count(), 0);
     }
@@ -394,7 +394,7 @@ describe("A request for files alone", () => {
       requestedPermissions: ["file_transfer"],
     });
     const overlay = await host.app.page("host-request-overlay");
-    await overlay.waitForSelector(".host-request-error", { timeout: 10000 });
+    await overlay.waitForSelector(".host-request-error");
     assert.match(await text(overlay, ".host-request-error"), /does not ask to view the screen.*It was declined\.$/);
     const cut = await overlay.$eval(".host-request-error", (line) => line.scrollWidth > line.clientWidth || line.scrollHeight > line.clientHeight);
     assert.equal(cut, false);
@@ -423,7 +423,7 @@ describe("The host's background calls", () => {
     await waitFor("an answered poll after the refused one", async () => {
       const statuses = (await serviceRequests(pollPath)).map((entry) => entry.status);
       return statuses.includes(401) && statuses.at(-1) === 200;
-    }, { timeoutMs: 20000 });
+    });
     assert.equal((await serviceRequests("/auth/refresh")).length, 1);
     assert.ok(await page.$(".desktop-shell"));
   });
@@ -433,7 +433,7 @@ describe("The host's background calls", () => {
     const { page } = partner;
     await service.addFault({ path: "/api/v1/auth/refresh", method: "POST", status: 401, body: {}, times: 1 });
     await service.addFault({ path: pollPath, method: "GET", status: 401, body: {}, times: 1 });
-    await page.waitForSelector("#brenvoly-login-email", { timeout: 20000 });
+    await page.waitForSelector("#brenvoly-login-email");
     assert.equal(await page.$(".desktop-shell"), null);
   });
 });

@@ -40,16 +40,16 @@ async function sessionWithInputHeld() {
 }
 
 // Milliseconds from now until the host's X server holds nothing.
-async function timeUntilReleased(limitMs) {
+async function timeUntilReleased() {
   const startedAt = Date.now();
-  await waitFor("the host to hold nothing", async () => nothingHeld(await held()), { timeoutMs: limitMs + 5000, intervalMs: 20 });
+  await waitFor("the host to hold nothing", async () => nothingHeld(await held()), { intervalMs: 20 });
   return Date.now() - startedAt;
 }
 
 // Both sides back to idle: no session window on either.
 async function sessionGone() {
-  await waitFor("the controller's session window to go", async () => !(await windows(controller)).includes("controller-session"), { timeoutMs: 60000 });
-  await waitFor("the host's indicator to go", async () => !(await windows(host)).includes("host-session-indicator"), { timeoutMs: 60000 });
+  await waitFor("the controller's session window to go", async () => !(await windows(controller)).includes("controller-session"));
+  await waitFor("the host's indicator to go", async () => !(await windows(host)).includes("host-session-indicator"));
 }
 
 // Ends the session from the controller's window, whichever view it shows; nothing when it is gone.
@@ -83,7 +83,7 @@ async function restart(instance) {
     env: { ...world.service.appEnv, ...instance.keyring.appEnv },
   });
   const page = await instance.app.page("main");
-  await page.waitForSelector(".desktop-shell", { timeout: 30000 });
+  await page.waitForSelector(".desktop-shell");
   await page.click('.main-navigation .nav-link:has-text("Remote Control")');
 }
 
@@ -93,7 +93,7 @@ async function signHostIn() {
   await page.fill("#brenvoly-login-email", host.account.email);
   await page.fill("#brenvoly-login-password", host.account.password);
   await page.click(".auth-submit");
-  await page.waitForSelector(".desktop-shell", { timeout: 30000 });
+  await page.waitForSelector(".desktop-shell");
   await page.click('.main-navigation .nav-link:has-text("Remote Control")');
   accessCode = (await page.textContent(".passcode-value")).trim().replace("-", "");
 }
@@ -172,7 +172,7 @@ const endings = [
     end: () => world.namespaces.host.cut(),
     settle: async () => {
       // The host's session fails while the link stays down, and its indicator goes with it.
-      await waitFor("the host's indicator to close after the failure", async () => !(await windows(host)).includes("host-session-indicator"), { timeoutMs: 60000 });
+      await waitFor("the host's indicator to close after the failure", async () => !(await windows(host)).includes("host-session-indicator"));
       await world.namespaces.host.restore();
       await endFromController();
       await sessionGone();
@@ -182,7 +182,7 @@ const endings = [
     name: "the controller's app is killed",
     end: () => controller.app.process.kill("SIGKILL"),
     settle: async () => {
-      await waitFor("the host's indicator to go", async () => !(await windows(host)).includes("host-session-indicator"), { timeoutMs: 60000 });
+      await waitFor("the host's indicator to go", async () => !(await windows(host)).includes("host-session-indicator"));
       await restart(controller);
     },
   },
@@ -191,7 +191,7 @@ const endings = [
     end: async () => (await host.app.page("main")).click(".sidebar-logout"),
     settle: async () => {
       await endFromController();
-      await waitFor("the controller's session window to go", async () => !(await windows(controller)).includes("controller-session"), { timeoutMs: 60000 });
+      await waitFor("the controller's session window to go", async () => !(await windows(controller)).includes("controller-session"));
       await signHostIn();
     },
   },
@@ -251,7 +251,7 @@ describe("the controller's window closed from outside while it waits for the hos
       const overlay = await requestSession(world, partnerId, accessCode);
       await overlay.click('button:has-text("Accept")');
       const video = await controller.app.page("controller-session");
-      await video.waitForSelector('h1:has-text("Establishing connection")', { timeout: 30000 });
+      await video.waitForSelector('h1:has-text("Establishing connection")');
       await controller.call("plugin:window|close", { label: "controller-session" });
       await waitFor("the controller's session window to go", async () => !(await windows(controller)).includes("controller-session"));
       await sleep(openingMs + 1000);
@@ -270,7 +270,7 @@ describe("however a session ends, nothing the controller held stays down on the 
     test(name, async () => {
       await sessionWithInputHeld();
       await prepare?.();
-      const releasing = timeUntilReleased(limitMs);
+      const releasing = timeUntilReleased();
       await end();
       const releasedAfter = await releasing;
       measured.push([name, releasedAfter]);

@@ -127,7 +127,7 @@ describe("the main window's sign-in flow against the service stand-in", () => {
     for (const [selector, value] of Object.entries(typed)) await page.fill(selector, value);
     await page.fill("#brenvoly-signup-password", account.password);
     await page.click(".auth-submit");
-    await page.waitForSelector(".auth-error.visible", { timeout: 15000 });
+    await page.waitForSelector(".auth-error.visible");
     assert.equal(await heading(), "Create your account");
     for (const [selector, value] of Object.entries(typed)) assert.equal(await page.inputValue(selector), value);
     assert.equal(await page.inputValue("#brenvoly-signup-password"), "");
