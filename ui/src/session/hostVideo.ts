@@ -4,6 +4,8 @@ import { invoke } from "../core/bridge";
 
 export const CAPTURE_FPS = 15;
 const FRAME_POLL_MS = 67;
+// How long after a frame's capture time the poll aims to ask: the frame is queued by then.
+const PICKUP_AFTER_CAPTURE_MS = 4;
 
 interface CaptureFrame {
   capturedAtMs: number;
@@ -35,10 +37,22 @@ function decode(dataUrl: string): Promise<ImageBitmap> {
   return createImageBitmap(new Blob([bytes], { type: "image/jpeg" }));
 }
 
+// The wait before the next poll: one poll period, moved by at most half a period so that the
+// poll comes soon after the next capture (a frame is captured every 1000 / CAPTURE_FPS ms)
+// instead of drifting anywhere up to a whole period behind it.
+export function nextPollDelay(capturedAtMs: number | null, nowMs: number): number {
+  if (capturedAtMs === null) return FRAME_POLL_MS;
+  const nextPickUp = capturedAtMs + 1000 / CAPTURE_FPS + PICKUP_AFTER_CAPTURE_MS;
+  const shift = Math.max(-FRAME_POLL_MS / 2, Math.min(FRAME_POLL_MS / 2, nextPickUp - nowMs - FRAME_POLL_MS));
+  return FRAME_POLL_MS + shift;
+}
+
 export class HostVideo {
-  private timer: ReturnType<typeof setInterval> | null = null;
-  private fetching = false;
+  private timer: ReturnType<typeof setTimeout> | null = null;
   private drewFirstFrame = false;
+  // The picture on the canvas: a frame with the same data URL and size is neither decoded nor
+  // drawn, so an unchanged screen gives the canvas stream nothing new to encode and send.
+  private drawnDataUrl: string | null = null;
   private stream: MediaStream | null = null;
 
   constructor(private readonly events: HostVideoEvents) {}
@@ -48,10 +62,17 @@ export class HostVideo {
     const canvas = document.createElement("canvas");
     const context = canvas.getContext("2d", { alpha: false });
     if (!context) throw new Error("canvas_unavailable");
-    this.timer = setInterval(() => void this.drawNextFrame(canvas, context), FRAME_POLL_MS);
+    // One fetch at a time: the next poll is scheduled only once this one has finished.
+    const poll = async () => {
+      const capturedAtMs = await this.drawNextFrame(canvas, context);
+      if (this.timer !== null) this.timer = setTimeout(poll, nextPollDelay(capturedAtMs, Date.now()));
+    };
+    this.timer = setTimeout(poll, FRAME_POLL_MS);
     this.stream = canvas.captureStream(CAPTURE_FPS);
     const track = this.stream.getVideoTracks()[0];
     if (!track) throw new Error("video_source_unavailable");
+    // Screen content: the encoder keeps text and edges sharp rather than motion smooth.
+    track.contentHint = "detail";
     return { track, stream: this.stream };
   }
 
@@ -60,17 +81,20 @@ export class HostVideo {
   }
 
   stop(): void {
-    if (this.timer !== null) clearInterval(this.timer);
+    if (this.timer !== null) clearTimeout(this.timer);
     this.timer = null;
     for (const track of this.stream?.getTracks() ?? []) track.stop();
   }
 
-  private async drawNextFrame(canvas: HTMLCanvasElement, context: CanvasRenderingContext2D): Promise<void> {
-    if (this.fetching || this.events.paused()) return;
-    this.fetching = true;
+  // Answers the capture time of the frame fetched, if one was.
+  private async drawNextFrame(canvas: HTMLCanvasElement, context: CanvasRenderingContext2D): Promise<number | null> {
+    if (this.events.paused()) return null;
     try {
       const frame = await invoke<CaptureFrame | null>("desktop_capture_frame");
-      if (!frame || this.timer === null) return;
+      if (!frame || this.timer === null) return null;
+      const samePicture =
+        frame.dataUrl === this.drawnDataUrl && canvas.width === frame.width && canvas.height === frame.height;
+      if (samePicture) return frame.capturedAtMs;
       if (canvas.width !== frame.width || canvas.height !== frame.height) {
         canvas.width = frame.width;
         canvas.height = frame.height;
@@ -78,14 +102,15 @@ export class HostVideo {
       const bitmap = await decode(frame.dataUrl);
       context.drawImage(bitmap, 0, 0, canvas.width, canvas.height);
       bitmap.close();
+      this.drawnDataUrl = frame.dataUrl;
       if (!this.drewFirstFrame) {
         this.drewFirstFrame = true;
         this.events.firstFrame(frame.width, frame.height);
       }
+      return frame.capturedAtMs;
     } catch {
       this.events.frameFailed();
-    } finally {
-      this.fetching = false;
+      return null;
     }
   }
 }
