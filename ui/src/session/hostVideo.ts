@@ -6,6 +6,9 @@ export const CAPTURE_FPS = 15;
 const FRAME_POLL_MS = 67;
 // How long after a frame's capture time the poll aims to ask: the frame is queued by then.
 const PICKUP_AFTER_CAPTURE_MS = 4;
+// While the picture stays the same it is drawn again this often, so that a peer that joined
+// or lost a frame since gets a picture to decode.
+const STILL_REDRAW_MS = 1000;
 
 interface CaptureFrame {
   capturedAtMs: number;
@@ -27,8 +30,8 @@ export function startCapture(sessionId: string, monitorId: string): Promise<unkn
 
 const JPEG_DATA_URL_PREFIX = "data:image/jpeg;base64,";
 
-// Decodes to a bitmap released right after drawing: an image element per data URL would keep
-// every decoded frame in the engine's image cache, hundreds of megabytes within a minute.
+// Decodes to a bitmap released once the next one is drawn: an image element per data URL would
+// keep every decoded frame in the engine's image cache, hundreds of megabytes within a minute.
 function decode(dataUrl: string): Promise<ImageBitmap> {
   if (!dataUrl.startsWith(JPEG_DATA_URL_PREFIX)) return Promise.reject(new Error("frame_decode_failed"));
   const text = atob(dataUrl.slice(JPEG_DATA_URL_PREFIX.length));
@@ -53,6 +56,7 @@ export class HostVideo {
   // The picture on the canvas: a frame with the same data URL and size is neither decoded nor
   // drawn, so an unchanged screen gives the canvas stream nothing new to encode and send.
   private drawnDataUrl: string | null = null;
+  private drawn: { bitmap: ImageBitmap; atMs: number } | null = null;
   private stream: MediaStream | null = null;
 
   constructor(private readonly events: HostVideoEvents) {}
@@ -83,6 +87,8 @@ export class HostVideo {
   stop(): void {
     if (this.timer !== null) clearTimeout(this.timer);
     this.timer = null;
+    this.drawn?.bitmap.close();
+    this.drawn = null;
     for (const track of this.stream?.getTracks() ?? []) track.stop();
   }
 
@@ -94,14 +100,20 @@ export class HostVideo {
       if (!frame || this.timer === null) return null;
       const samePicture =
         frame.dataUrl === this.drawnDataUrl && canvas.width === frame.width && canvas.height === frame.height;
-      if (samePicture) return frame.capturedAtMs;
+      if (samePicture) {
+        if (this.drawn && performance.now() - this.drawn.atMs >= STILL_REDRAW_MS) this.draw(context, this.drawn.bitmap);
+        return frame.capturedAtMs;
+      }
       if (canvas.width !== frame.width || canvas.height !== frame.height) {
         canvas.width = frame.width;
         canvas.height = frame.height;
       }
       const bitmap = await decode(frame.dataUrl);
-      context.drawImage(bitmap, 0, 0, canvas.width, canvas.height);
-      bitmap.close();
+      if (this.timer === null) {
+        bitmap.close();
+        return null;
+      }
+      this.draw(context, bitmap);
       this.drawnDataUrl = frame.dataUrl;
       if (!this.drewFirstFrame) {
         this.drewFirstFrame = true;
@@ -112,5 +124,11 @@ export class HostVideo {
       this.events.frameFailed();
       return null;
     }
+  }
+
+  private draw(context: CanvasRenderingContext2D, bitmap: ImageBitmap): void {
+    context.drawImage(bitmap, 0, 0, context.canvas.width, context.canvas.height);
+    if (this.drawn && this.drawn.bitmap !== bitmap) this.drawn.bitmap.close();
+    this.drawn = { bitmap, atMs: performance.now() };
   }
 }
