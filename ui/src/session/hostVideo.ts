@@ -75,8 +75,6 @@ export class HostVideo {
     this.stream = canvas.captureStream(CAPTURE_FPS);
     const track = this.stream.getVideoTracks()[0];
     if (!track) throw new Error("video_source_unavailable");
-    // Screen content: the encoder keeps text and edges sharp rather than motion smooth.
-    track.contentHint = "detail";
     return { track, stream: this.stream };
   }
 
