@@ -1,17 +1,15 @@
 // Latency of commands called from the page of a signed-in app against the service stand-in
 // over loopback: a local command and two remote commands, cold (the first call after launch)
-// and warm (50 calls in a row), and the share of a remote command that the connection's set-up
-// (TCP and TLS handshake, measured from here against the same stand-in) accounts for.
-// Prints figures; asserts nothing about time.
+// and warm (50 calls in a row). How much of a remote command the new connection and its TLS
+// handshake take is split out by http_client_bench. Prints figures; asserts nothing about time.
 //
 //   (cd devservice && npm run build) && (cd tests/e2e && npm ci) && node bench/command_bench.mjs
 //
 // The app is found as for the shell tests (BRENVOLY_APP, or BRENVOLY_BUILD_DIR, default build/dev).
 
-import { mkdtemp, readFile, rm } from "node:fs/promises";
+import { mkdtemp, rm } from "node:fs/promises";
 import { loadavg, tmpdir } from "node:os";
 import path from "node:path";
-import tls from "node:tls";
 import { startKeyring, startService } from "../tests/e2e/account_world.mjs";
 import { makeProfile, startApp, startDesktop } from "../tests/e2e/harness.mjs";
 
@@ -27,10 +25,6 @@ function quantile(sorted, q) {
 function summary(samples) {
   const sorted = [...samples].sort((a, b) => a - b);
   return `median ${quantile(sorted, 0.5).toFixed(2)} ms, p95 ${quantile(sorted, 0.95).toFixed(2)} ms (n=${sorted.length})`;
-}
-
-function median(samples) {
-  return quantile([...samples].sort((a, b) => a - b), 0.5);
 }
 
 // Sequential calls from the page, each timed there from invoke to the settled promise; a
@@ -49,19 +43,6 @@ function timedCalls(page, command, count) {
     },
     [command, count],
   );
-}
-
-// A fresh TCP connection and TLS handshake with the stand-in, as each remote command makes.
-async function connectionSetUp(port, ca) {
-  const started = performance.now();
-  await new Promise((resolve, reject) => {
-    const socket = tls.connect({ host: "127.0.0.1", port, ca }, () => {
-      socket.destroy();
-      resolve();
-    });
-    socket.on("error", reject);
-  });
-  return performance.now() - started;
 }
 
 const desktop = await startDesktop();
@@ -93,18 +74,9 @@ try {
     await app.stop();
   }
 
-  const ca = await readFile(service.appEnv.BRENVOLY_SERVICE_CA_FILE);
-  const setUps = [];
-  for (let i = 0; i < warmCalls; i += 1) setUps.push(await connectionSetUp(service.port, ca));
-
   for (const name of commands) {
     console.log(`${name} cold (first call after launch): ${summary(cold[name])}`);
     console.log(`${name} warm: ${summary(warm[name])}`);
-  }
-  console.log(`TCP + TLS set-up with the stand-in: ${summary(setUps)}`);
-  for (const name of commands.slice(1)) {
-    const share = (100 * median(setUps)) / median(warm[name]);
-    console.log(`${name}: connection set-up is ${share.toFixed(0)} % of the warm median`);
   }
   console.log(`load average after: ${loadavg().map((value) => value.toFixed(2)).join(" ")}`);
 } finally {
