@@ -18,7 +18,8 @@ bool PreviousPicture::replace(const ScreenImage& image) {
   for (std::uint32_t row = 0; row < image.height; ++row) {
     const std::uint8_t* source = image.pixels + row * image.stride;
     std::uint8_t* kept = pixels_.data() + row * row_bytes;
-    if (!changed && std::memcmp(kept, source, row_bytes) == 0) continue;
+    // A changed area is usually a few rows: the rest are compared, not rewritten.
+    if (same_shape && std::memcmp(kept, source, row_bytes) == 0) continue;
     std::memcpy(kept, source, row_bytes);
     changed = true;
   }

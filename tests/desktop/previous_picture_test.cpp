@@ -45,7 +45,7 @@ TEST(PreviousPictureTest, ReportsAChangeExactlyWhenThePictureDiffers) {
   }
 }
 
-TEST(PreviousPictureTest, RemembersEveryRowAfterTheFirstChangedOne) {
+TEST(PreviousPictureTest, RemembersEveryChangedRowOfAPictureChangedInSeveralPlaces) {
   PreviousPicture previous;
   Picture picture;
   previous.replace(picture.image());
