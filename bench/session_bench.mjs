@@ -229,9 +229,9 @@ try {
     await pause();
   }
   await printMemory(world, `after ${CHANGES} changes of the screen and ${KEYS} keys`);
+  if (LONG_MINUTES > 1) await printLongRunMemory(world, probe);
   // Reading every frame in the controller's page costs that page memory of its own: last.
   await glassToGlass(world, probe, video);
-  if (LONG_MINUTES > 1) await printLongRunMemory(world, probe);
   await probe.stop();
 } finally {
   await world.stop();
