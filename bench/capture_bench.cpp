@@ -1,5 +1,6 @@
 // One 1920x1080 frame through the capture path: the screen read (XShm), the JPEG encode
-// (quality 72, no chroma subsampling), the data URL and the frame's JSON reply, each beside
+// (quality 72, no chroma subsampling), the data URL, the frame's JSON reply and the check that
+// lets an unchanged screen skip the encoding (the screen is still here, so it finds no change), each beside
 // a plain memcpy of the same 8 MB frame in the same iterations (ratio = stage / memcpy).
 // Needs an X server of that size in $DISPLAY, e.g. Xvfb -screen 0 1920x1080x24.
 
@@ -13,6 +14,7 @@
 
 #include "desktop/capture_records.h"
 #include "desktop/frame_encoder.h"
+#include "desktop/previous_picture.h"
 #include "platform/x11/x11_display.h"
 #include "platform/x11/x11_monitors.h"
 #include "platform/x11/x11_screen_capturer.h"
@@ -84,8 +86,10 @@ void FramePipelineCompared(benchmark::State& state) {
   const std::uint64_t key = monitors->front().key;
   std::vector<std::uint8_t> copy(content.size() * 4);
 
-  std::chrono::duration<double, std::milli> memcpy_ms{}, capture_ms{}, jpeg_ms{}, url_ms{}, json_ms{};
+  std::chrono::duration<double, std::milli> memcpy_ms{}, capture_ms{}, same_ms{}, jpeg_ms{}, url_ms{}, json_ms{};
   std::size_t jpeg_bytes = 0;
+  PreviousPicture previous;
+  CaptureFrame frame{1, 0, 0, {}};
   for (auto _ : state) {
     timed(memcpy_ms, [&] {
       std::memcpy(copy.data(), content.data(), copy.size());
@@ -94,10 +98,16 @@ void FramePipelineCompared(benchmark::State& state) {
     });
     const auto image = timed(capture_ms, [&] { return (*capturer)->capture(key); });
     if (!image) return state.SkipWithError("capture failed");
+    benchmark::DoNotOptimize(timed(same_ms, [&] { return previous.replace(*image); }));
     const auto jpeg = timed(jpeg_ms, [&] { return encoder->encode_jpeg(*image); });
     if (!jpeg) return state.SkipWithError("encode failed");
     jpeg_bytes = jpeg->size();
-    CaptureFrame frame{1, image->width, image->height, timed(url_ms, [&] { return jpeg_data_url(*jpeg); })};
+    frame.width = image->width;
+    frame.height = image->height;
+    timed(url_ms, [&] {
+      write_jpeg_data_url(frame.data_url, *jpeg);
+      return 0;
+    });
     benchmark::DoNotOptimize(timed(json_ms, [&] { return capture_frame_to_json(frame); }));
   }
   const auto rounds = static_cast<double>(state.iterations());
@@ -107,6 +117,7 @@ void FramePipelineCompared(benchmark::State& state) {
   };
   state.counters["memcpy_ms"] = memcpy_ms.count() / rounds;
   report("capture", capture_ms);
+  report("same_picture_check", same_ms);
   report("jpeg", jpeg_ms);
   report("data_url", url_ms);
   report("frame_json", json_ms);

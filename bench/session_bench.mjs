@@ -1,14 +1,19 @@
 // Figures of a live session between two app instances in two network namespaces (the same
 // world as the end-to-end test): glass to glass, from a change drawn on the host's screen to its
 // presentation in the controller's video; input, from the controller's key event to the event on
-// the host's X display; and the memory (PSS) of each side during the session. Prints figures;
+// the host's X display; the processor time of each process of both sides while the screen is
+// still and while a strip of it changes 15 times a second, with the share of captured frames the
+// host's page drew; and the memory (PSS) of each side during the session. Prints figures;
 // asserts nothing about time. Needs root for the namespaces.
 //
 //   (cd tests/e2e && npm ci) && node bench/session_bench.mjs
+//   BENCH_LONG_MINUTES=10 node bench/session_bench.mjs   also: PSS over that long a changing screen
 //
 // The app is found as for the shell tests (BRENVOLY_APP, or BRENVOLY_BUILD_DIR, default build/dev).
 
+import { execFileSync } from "node:child_process";
 import { readdir, readFile } from "node:fs/promises";
+import { loadavg } from "node:os";
 import path from "node:path";
 import { performance } from "node:perf_hooks";
 import { recordWatermarks } from "../tests/e2e/controller_video.mjs";
@@ -17,6 +22,9 @@ import { acceptSession, requestSession, signUpBoth, startProbe, startSessionWorl
 
 const CHANGES = Number(process.env.BENCH_CHANGES ?? 200);
 const KEYS = 200;
+const PHASE_MS = 5000;
+const LONG_MINUTES = Number(process.env.BENCH_LONG_MINUTES ?? 0);
+const CLOCK_TICKS_PER_S = Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }));
 // The host's own pace (ui/src/session/hostVideo.ts): the capture thread, the page's frame poll
 // and the canvas stream each run at 15 per second, and a change waits on average half a period
 // at each of them before any encoding, transport or playout.
@@ -47,8 +55,8 @@ async function pageClockOffset(page) {
   return best.offset;
 }
 
-// Proportional set size of a process and all its descendants, in MiB, with each one's share.
-async function treePss(rootPid) {
+// A process and all its descendants: pid and a name telling the web engine's processes apart.
+async function processTree(rootPid) {
   const parents = new Map();
   for (const name of await readdir("/proc")) {
     if (!/^\d+$/.test(name)) continue;
@@ -59,16 +67,106 @@ async function treePss(rootPid) {
   for (let index = 0; index < tree.length; index += 1) {
     for (const [pid, parent] of parents) if (parent === tree[index]) tree.push(pid);
   }
-  const shares = [];
+  const processes = [];
   for (const pid of tree) {
-    const rollup = await readFile(`/proc/${pid}/smaps_rollup`, "utf8").catch(() => "");
     // The web engine's processes rewrite their command line into one text.
     const command = (await readFile(`/proc/${pid}/cmdline`, "utf8").catch(() => "")).replaceAll("\0", " ");
     const type = command.match(/--type=(\S+)/)?.[1];
     const name = type ? `${type}${/--disable-gpu-compositing/.test(command) ? " (session window)" : ""}` : path.basename(command.split(" ")[0]);
+    processes.push({ pid, name });
+  }
+  return processes;
+}
+
+// Proportional set size of a process and all its descendants, in MiB, with each one's share.
+async function treePss(rootPid) {
+  const shares = [];
+  for (const { pid, name } of await processTree(rootPid)) {
+    const rollup = await readFile(`/proc/${pid}/smaps_rollup`, "utf8").catch(() => "");
     shares.push({ name, mib: Number(rollup.match(/^Pss:\s+(\d+) kB/m)?.[1] ?? 0) / 1024 });
   }
   return shares;
+}
+
+// User and system clock ticks each process of the tree has used so far, by pid.
+async function treeTicks(rootPid) {
+  const ticks = new Map();
+  for (const { pid, name } of await processTree(rootPid)) {
+    const stat = await readFile(`/proc/${pid}/stat`, "utf8").catch(() => null);
+    if (!stat) continue;
+    const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+    ticks.set(pid, { name, ticks: Number(fields[11]) + Number(fields[12]) });
+  }
+  return ticks;
+}
+
+// Processor time of every process of both sides while `activity` runs, in % of one core.
+async function printCpu(world, what, activity) {
+  const instances = [world.host, world.controller];
+  const before = await Promise.all(instances.map((instance) => treeTicks(instance.app.process.pid)));
+  const started = performance.now();
+  await activity();
+  const seconds = (performance.now() - started) / 1000;
+  const after = await Promise.all(instances.map((instance) => treeTicks(instance.app.process.pid)));
+  instances.forEach((instance, index) => {
+    const shares = [...after[index]].map(([pid, { name, ticks }]) => ({
+      name,
+      percent: (100 * (ticks - (before[index].get(pid)?.ticks ?? 0))) / CLOCK_TICKS_PER_S / seconds,
+    }));
+    const total = shares.reduce((sum, share) => sum + share.percent, 0);
+    const each = shares.filter((share) => share.percent >= 0.05).map((share) => `${share.name} ${share.percent.toFixed(1)}`);
+    console.log(`cpu of the ${instance.role}, ${what}: ${total.toFixed(1)} % of one core (${each.join(", ") || "none"}); ` +
+      `load ${loadavg().map((value) => value.toFixed(1)).join(" ")}`);
+  });
+}
+
+// Counts the frames the host's session page draws on its canvas.
+async function countHostDraws(world) {
+  const page = await world.host.app.page("host-session-indicator");
+  await page.evaluate(() => {
+    if (window.__drawnFrames !== undefined) return;
+    window.__drawnFrames = 0;
+    const draw = CanvasRenderingContext2D.prototype.drawImage;
+    CanvasRenderingContext2D.prototype.drawImage = function (...args) {
+      window.__drawnFrames += 1;
+      return draw.apply(this, args);
+    };
+  });
+  return () => page.evaluate(() => window.__drawnFrames);
+}
+
+// Changes the strip 15 times a second for `ms`.
+async function changeStrip(probe, ms, firstCode) {
+  const end = performance.now() + ms;
+  let code = firstCode;
+  while (performance.now() < end) {
+    const started = performance.now();
+    await probe.command(`code ${code}`, (line) => line.drawn === code);
+    code = (code + 1) % 65536;
+    await sleep(Math.max(0, CAPTURE_PERIOD_MS - (performance.now() - started)));
+  }
+  return code;
+}
+
+async function printCpuAndFrames(world, probe) {
+  await sleep(2000);  // the session's own start settles
+  await printCpu(world, "screen still", () => sleep(PHASE_MS));
+  const drawn = await countHostDraws(world);
+  const before = { metrics: await world.host.call("desktop_capture_metrics"), drawn: await drawn() };
+  await printCpu(world, "a strip changing 15 times a second", () => changeStrip(probe, PHASE_MS, 1000));
+  const after = { metrics: await world.host.call("desktop_capture_metrics"), drawn: await drawn() };
+  const captured = after.metrics.encodedFrames - before.metrics.encodedFrames;
+  const shown = after.drawn - before.drawn;
+  console.log(`frames the host's page drew while the strip changed: ${shown} of ${captured} captured ` +
+    `(${((100 * shown) / captured).toFixed(0)} %; captures between two changes repeat the picture and are not drawn)`);
+}
+
+async function printLongRunMemory(world, probe) {
+  let code = 2000;
+  code = await changeStrip(probe, 60_000, code);
+  await printMemory(world, "after one minute of a changing screen");
+  code = await changeStrip(probe, (LONG_MINUTES - 1) * 60_000, code);
+  await printMemory(world, `after ${LONG_MINUTES} minutes of a changing screen`);
 }
 
 async function glassToGlass(world, probe, video) {
@@ -124,12 +222,14 @@ try {
   const probe = await startProbe(world.host.desktop.display);
   const video = await acceptSession(world, await requestSession(world, partnerId, shownCode.replace("-", "")), probe);
   await printMemory(world, "at the session's start");
+  await printCpuAndFrames(world, probe);
   await inputLatency(probe, video);
   for (let change = 1; change <= CHANGES; change += 1) {
     await probe.command(`code ${change}`, (line) => line.drawn === change);
     await pause();
   }
   await printMemory(world, `after ${CHANGES} changes of the screen and ${KEYS} keys`);
+  if (LONG_MINUTES > 1) await printLongRunMemory(world, probe);
   // Reading every frame in the controller's page costs that page memory of its own: last.
   await glassToGlass(world, probe, video);
   await probe.stop();

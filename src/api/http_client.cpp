@@ -1,6 +1,7 @@
 #include "api/http_client.h"
 
 #include <curl/curl.h>
+#include <openssl/ssl.h>
 
 #include <algorithm>
 #include <array>
@@ -9,7 +10,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "api/trust_anchors.h"
+#include "api/trust_store.h"
 #include "lib/ascii_text.h"
 #include "lib/build_config.h"
 
@@ -134,6 +135,14 @@ class OptionSetter {
   bool all_accepted_ = true;
 };
 
+// Called for every TLS context the transport sets up, the proxy's included: the shared store
+// replaces the empty one the transport made, so no connection parses the roots again.
+CURLcode use_trust_store(CURL*, void* context, void* store) {
+  if (store == nullptr) return CURLE_SSL_CACERT_BADFILE;
+  SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(context), static_cast<X509_STORE*>(store));
+  return CURLE_OK;
+}
+
 HttpClientError builder_error(std::string detail) { return {HttpFailure::builder, {}, std::move(detail)}; }
 
 HttpFailure failure_before_body(CURLcode code) {
@@ -203,14 +212,13 @@ expected<CurlPtr<curl_slist>, HttpClientError> header_list(const HttpRequest& re
 struct HttpClient::Impl {
   HttpClientOptions options;
   std::string configuration_check;
-  std::string trusted_roots;
+  TrustStore trust_store;
   std::string user_agent{build::user_agent};
   std::mutex sending;
   CurlPtr<CURL> handle;  // declared last: it refers to the texts above
 
   // The settings every request on this client shares. Throws when the transport refuses one.
   void apply_fixed_settings() {
-    curl_blob roots{trusted_roots.data(), trusted_roots.size(), CURL_BLOB_NOCOPY};
     OptionSetter set(handle.get());
     set(CURLOPT_NOSIGNAL, 1L);
     set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
@@ -223,12 +231,12 @@ struct HttpClient::Impl {
     set(CURLOPT_USERAGENT, user_agent.c_str());
     set(CURLOPT_SSL_VERIFYPEER, 1L);
     set(CURLOPT_SSL_VERIFYHOST, 2L);
-    set(CURLOPT_CAINFO_BLOB, &roots);
     set(CURLOPT_CAINFO, static_cast<char*>(nullptr));
     set(CURLOPT_CAPATH, static_cast<char*>(nullptr));
-    set(CURLOPT_PROXY_CAINFO_BLOB, &roots);
     set(CURLOPT_PROXY_CAINFO, static_cast<char*>(nullptr));
     set(CURLOPT_PROXY_CAPATH, static_cast<char*>(nullptr));
+    set(CURLOPT_SSL_CTX_FUNCTION, &use_trust_store);
+    set(CURLOPT_SSL_CTX_DATA, static_cast<void*>(trust_store.get()));
     set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connect_timeout.count()));
     set(CURLOPT_TIMEOUT_MS, static_cast<long>(options.exchange_timeout.count()));
@@ -285,7 +293,7 @@ struct HttpClient::Impl {
 
 HttpClient::HttpClient(HttpClientOptions options, std::string configuration_check) : impl_(std::make_unique<Impl>()) {
   initialise_curl_once();
-  impl_->trusted_roots = trusted_roots_pem(options.extra_trust_pem);
+  impl_->trust_store = shared_trust_store(options.extra_trust_pem);
   impl_->options = std::move(options);
   impl_->configuration_check = std::move(configuration_check);
   impl_->handle.reset(curl_easy_init());

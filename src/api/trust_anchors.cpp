@@ -22,10 +22,16 @@ std::string read_trust_anchor_file(std::string_view path) {
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-std::string trusted_roots_pem(std::string_view extra_pem) {
-  std::string bundle(built_in_root_certificates());
+std::string extra_anchors_pem(std::string_view extra_pem) {
+  std::string bundle;
   if (!build::extra_ca_file.empty()) append_pem(bundle, read_trust_anchor_file(build::extra_ca_file));
   append_pem(bundle, extra_pem);
+  return bundle;
+}
+
+std::string trusted_roots_pem(std::string_view extra_pem) {
+  std::string bundle(built_in_root_certificates());
+  append_pem(bundle, extra_anchors_pem(extra_pem));
   return bundle;
 }
 

@@ -13,6 +13,7 @@
 #include "desktop/frame_encoder.h"
 #include "desktop/frame_queue.h"
 #include "desktop/monitor_list.h"
+#include "desktop/previous_picture.h"
 
 namespace brenvoly {
 
@@ -59,25 +60,32 @@ class CaptureCycle {
       return;
     }
     ++shared_.counters.captured;
-    const auto jpeg = encode(*image);
-    if (!jpeg) {
+    if (!encode(*image)) {
       shared_.last_error_code = preview_encode_failed;
       return;
     }
     ++shared_.counters.encoded;
     // Read after the encoding, as the front end expects.
     const std::uint64_t captured_at = unix_time_ms();
-    if (shared_.queue.push(CaptureFrame{captured_at, image->width, image->height, jpeg_data_url(*jpeg)})) {
+    if (shared_.queue.push(CaptureFrame{captured_at, image->width, image->height, data_url_})) {
       ++shared_.counters.dropped;
     }
   }
 
  private:
-  std::optional<std::span<const std::uint8_t>> encode(const ScreenImage& image) {
-    if (!encoder_) return std::nullopt;
-    const auto jpeg = encoder_->encode_jpeg(image);
-    if (!jpeg) return std::nullopt;
-    return *jpeg;
+  // Leaves the image's data URL in data_url_. A picture identical to the last one keeps the
+  // data URL it had: the same bytes a fresh encoding would give, at a fraction of the cost.
+  bool encode(const ScreenImage& image) {
+    if (!previous_.replace(image) && !data_url_.empty()) return true;
+    if (encoder_) {
+      if (const auto jpeg = encoder_->encode_jpeg(image)) {
+        write_jpeg_data_url(data_url_, *jpeg);
+        return true;
+      }
+    }
+    previous_.forget();
+    data_url_.clear();
+    return false;
   }
 
   std::optional<ScreenImage> capture() {
@@ -96,6 +104,8 @@ class CaptureCycle {
   const std::uint64_t monitor_key_;
   CaptureShared& shared_;
   expected<FrameEncoder, std::string> encoder_;
+  PreviousPicture previous_;
+  std::string data_url_;
   std::unique_ptr<ScreenCapturer> capturer_;
 };
 

@@ -36,7 +36,7 @@ class FrameEncoder {
   unsigned long capacity_ = 0;
 };
 
-// "data:image/jpeg;base64," and the bytes, in one allocation.
-std::string jpeg_data_url(std::span<const std::uint8_t> jpeg);
+// Replaces `url` with "data:image/jpeg;base64," and the bytes, reusing its memory.
+void write_jpeg_data_url(std::string& url, std::span<const std::uint8_t> jpeg);
 
 }  // namespace brenvoly

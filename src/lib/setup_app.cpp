@@ -2,8 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "api/trust_store.h"
 #include "lib/app_handle.h"
 #include "lib/host_lifecycle.h"
+#include "lib/runtime.h"
 #include "platform/autostart.h"
 #include "remote_runtime_diagnostics/remote_runtime_diagnostics.h"
 #include "settings/settings_file.h"
@@ -54,9 +56,16 @@ void start_minimized(AppHandle& app) {
   }
 }
 
+// The built-in roots are parsed off the main thread while the window loads, so that the first
+// service command (the session restore) does not wait for it.
+Task<void> prepare_trust_store(Runtime& runtime) {
+  co_await runtime.run_blocking([] { return shared_trust_store(""); });
+}
+
 }  // namespace
 
 expected<void, std::string> setup_app(AppHandle& app, IconsAndTray& shell, std::span<const std::string> command_line) {
+  app.runtime().spawn(prepare_trust_store(app.runtime()));
   const auto icon = shell.decode_app_icon();
   if (!icon) return unexpected(icon.error());
 

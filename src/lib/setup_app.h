@@ -1,6 +1,7 @@
 #pragma once
-// The setup hook, run once at start after the main window exists: the window icon, the
-// start-at-sign-in registration, a minimised or background start, and the tray.
+// The setup hook, run once at start after the main window exists: the trusted roots made ready
+// off the main thread, the window icon, the start-at-sign-in registration, a minimised or
+// background start, and the tray.
 
 #include <cstdint>
 #include <functional>

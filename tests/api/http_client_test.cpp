@@ -186,6 +186,23 @@ INSTANTIATE_TEST_SUITE_P(Roots, UntrustedServer,
                                            TrustCase{"only_the_system_store_trusts_it", false, true}),
                          [](const auto& info) { return info.param.name; });
 
+// Clients share the parsed roots, yet each one trusts exactly the anchors it was given, also
+// when the extra anchor changes from one client to the next and back.
+TEST_F(HttpClientTest, EachClientTrustsItsOwnExtraAnchorWhenAnchorsChangeBetweenClients) {
+  const TestCertificateAuthority other;
+  const std::string url = server.url("/api/v1/remote/devices");
+  HttpClientOptions trusting_other = client_options_trusting(server);
+  trusting_other.extra_trust_pem = other.certificate_pem();
+  const std::vector<std::pair<HttpClientOptions, std::optional<AppError>>> clients{
+      {client_options_trusting(server), std::nullopt},
+      {trusting_other, send_failure(url)},
+      {client_options_trusting(server), std::nullopt},
+  };
+  for (const auto& [options, failure] : clients) {
+    EXPECT_EQ(failure_of(build_remote_client(options).send({HttpMethod::get, url, "t", {}, std::nullopt})), failure);
+  }
+}
+
 // Failures of the exchange itself, with short time-outs standing in for 10 and 25 seconds.
 struct TransportCase {
   std::string name;

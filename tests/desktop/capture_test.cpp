@@ -107,6 +107,30 @@ TEST_F(CaptureTest, CapturesTheMonitorAsJpegDataUrlsOnANamedThreadUntilStopped) 
   EXPECT_FALSE(take_latest_frame(state));
 }
 
+// A still screen is not encoded again, yet every capture still gives a whole frame of its own.
+TEST_F(CaptureTest, StillScreenGivesTheSameJpegWithEachFramesOwnTimeUntilThePictureChanges) {
+  ASSERT_TRUE(start("LEFT:0:0"));
+  std::optional<CaptureFrame> first;
+  ASSERT_TRUE(eventually([&] { return (first = take_latest_frame(state)).has_value(); }));
+  std::this_thread::sleep_for(5ms);
+  std::optional<CaptureFrame> later;
+  ASSERT_TRUE(eventually([&] {
+    later = take_latest_frame(state);
+    return later && later->captured_at_ms > first->captured_at_ms;
+  }));
+  EXPECT_EQ(later->data_url, first->data_url);
+  const CaptureStats still = capture_stats(state);
+  EXPECT_EQ(still.encoded_frames, still.captured_frames);
+
+  screen.set_monitors({fake_monitor(1, "LEFT", {0, 0, 40, 30}, true)});
+  std::optional<CaptureFrame> resized;
+  ASSERT_TRUE(eventually([&] { return (resized = take_latest_frame(state)) && resized->width == 40; }));
+  const auto image = decode_jpeg_data_url(resized->data_url);
+  ASSERT_TRUE(image) << image.error();
+  EXPECT_EQ(image->width, 40);
+  EXPECT_EQ(image->height, 30);
+}
+
 TEST_F(CaptureTest, UnknownMonitorFailsTheStartAndLeavesAnEarlierCaptureStopped) {
   ASSERT_TRUE(start("LEFT:0:0"));
   const auto started = start("LEFT:0:1");

@@ -344,7 +344,7 @@ describe("the controller", () => {
 
   it("is back to viewing after a restart answer on a working connection", async () => {
     const { pc, reports } = await startTransport("controller");
-    (pc as unknown as { ontrack: (event: unknown) => void }).ontrack({ track: { kind: "video", readyState: "live" }, streams: [{}] });
+    (pc as unknown as { ontrack: (event: unknown) => void }).ontrack({ track: { kind: "video", readyState: "live" }, streams: [{}], receiver: {} });
     pc.becomes("connected");
     pc.becomes("failed");
     expect(last(reports).phase).toBe("reconnecting");

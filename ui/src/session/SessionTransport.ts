@@ -4,6 +4,7 @@ import { invoke, reportDiagnostic } from "../core/bridge";
 import { failureDetail } from "../core/failures";
 import { connectionStatsFrom, emptyConnectionStats, selectedCandidatePair, statsEntries, type ConnectionStats } from "./connectionStats";
 import { startCapture, HostVideo } from "./hostVideo";
+import { askLowestPlayoutDelay } from "./playoutDelay";
 import { answerHostRequest } from "./hostSessionRequests";
 import {
   candidateErrorDetails,
@@ -280,6 +281,7 @@ export class SessionTransport {
       trace("VIDEO_TRACK_RECEIVED");
       this.emitWithRole("video_track_received", { kind: event.track.kind, ready_state: event.track.readyState });
       this.videoReceived = true;
+      askLowestPlayoutDelay(event.receiver);
       this.callbacks.onRemoteStream(event.streams[0] ?? new MediaStream([event.track]));
       this.publish({ phase: "viewing" });
     };
