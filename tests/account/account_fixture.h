@@ -5,16 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-#include <chrono>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 #include "api/app_error.h"
 #include "auth/auth_state.h"
 #include "platform/memory/recording_app.h"
 #include "support/awaited_command.h"
 #include "support/fake_service.h"
+#include "support/patience.h"
 #include "support/scoped_env.h"
 
 namespace brenvoly {
@@ -49,11 +48,8 @@ class AccountFixture : public ::testing::Test {
 
   // Waits until the service has received a request to the route (it may still be answering).
   void wait_for_request(const std::string& route) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (service.requests_to(route).empty()) {
-      if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("no request to " + route);
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    const bool arrived = eventually([&] { return !service.requests_to(route).empty(); });
+    if (!arrived) throw std::runtime_error("no request to " + route);
   }
 
   bool wrote_anything() const {

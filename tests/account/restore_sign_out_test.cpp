@@ -135,12 +135,14 @@ TEST_F(Restore, RotatedTokenNotSavedStoresNoSession) {
 TEST_F(Restore, ConcurrentRestoresExchangeTheTokenOnce) {
   save_account();
   save_verified_device();
-  service.route("POST auth/refresh", {.body = token_json("acc-2", "ref-2"), .delay = std::chrono::milliseconds(300)});
+  // Answered late enough that the other two restores reach the lock while the first holds it,
+  // even on a busy machine: when they get there cannot be observed.
+  service.route("POST auth/refresh", {.body = token_json("acc-2", "ref-2"), .delay = std::chrono::seconds(2)});
 
   std::vector<AnswerRecorder> windows(3);
   for (auto& window : windows) ASSERT_TRUE(dispatch_command(app, window.call("auth_restore", json::object())));
   for (auto& window : windows) {
-    const auto answer = window.wait_for_answer(std::chrono::seconds(30));
+    const auto answer = window.wait_for_answer();
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(json::parse(answer->json)["authenticated"], true) << answer->json;
   }
@@ -205,8 +207,8 @@ TEST_F(SignOut, RestoreUnderWayFinishesBeforeTheSignOutSoItsSessionDoesNotOutliv
   wait_for_request("POST auth/refresh");
   ASSERT_TRUE(dispatch_command(app, signing_out.call("auth_logout", json::object())));
 
-  const auto restored = restoring.wait_for_answer(std::chrono::seconds(30));
-  const auto signed_out = signing_out.wait_for_answer(std::chrono::seconds(30));
+  const auto restored = restoring.wait_for_answer();
+  const auto signed_out = signing_out.wait_for_answer();
   ASSERT_TRUE(restored.has_value());
   ASSERT_TRUE(signed_out.has_value());
   EXPECT_EQ(json::parse(restored->json)["authenticated"], true) << restored->json;
@@ -232,7 +234,7 @@ TEST_F(SignOut, WaitsForTheAccountFlowLock) {
   EXPECT_TRUE(service.requests().empty());
 
   held.reset();
-  const auto signed_out = signing_out.wait_for_answer(std::chrono::seconds(30));
+  const auto signed_out = signing_out.wait_for_answer();
   ASSERT_TRUE(signed_out.has_value());
   EXPECT_EQ(signed_out->json, signed_out_json);
 }

@@ -267,8 +267,8 @@ TEST_F(SignUp, WaitsForASignInSettingUpTheDeviceAndThenForgetsThatDevice) {
                                                                     {"email", "new@example.test"},
                                                                     {"password", "pw"}})));
 
-  const auto signed_in = signing_in.wait_for_answer(std::chrono::seconds(30));
-  const auto signed_up = signing_up.wait_for_answer(std::chrono::seconds(30));
+  const auto signed_in = signing_in.wait_for_answer();
+  const auto signed_up = signing_up.wait_for_answer();
   ASSERT_TRUE(signed_in.has_value());
   ASSERT_TRUE(signed_up.has_value());
   EXPECT_EQ(signed_in->outcome, Outcome::resolved) << signed_in->json;
@@ -294,7 +294,7 @@ TEST_F(SignUp, WaitsForTheAccountFlowLock) {
   EXPECT_EQ(store.stored("device-id"), "d");
 
   held.reset();
-  const auto signed_up = signing_up.wait_for_answer(std::chrono::seconds(30));
+  const auto signed_up = signing_up.wait_for_answer();
   ASSERT_TRUE(signed_up.has_value());
   EXPECT_EQ(signed_up->json, "null");
   EXPECT_EQ(store.stored("device-id"), std::nullopt);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "api/api_client.h"
@@ -14,6 +15,7 @@
 #include "remote_api/remote_client.h"
 #include "support/connect_proxy.h"
 #include "support/fake_https_server.h"
+#include "support/patience.h"
 #include "support/proxy_environment.h"
 #include "support/scoped_env.h"
 #include "support/test_certificate_authority.h"
@@ -203,12 +205,11 @@ TEST_F(HttpClientTest, EachClientTrustsItsOwnExtraAnchorWhenAnchorsChangeBetween
   }
 }
 
-// Failures of the exchange itself, with short time-outs standing in for 10 and 25 seconds.
+// Failures of the exchange itself; the cases about the exchange bound set a short one.
 struct TransportCase {
   std::string name;
   ScriptedResponse script;
-  std::chrono::milliseconds connect_timeout;
-  std::chrono::milliseconds exchange_timeout;
+  std::optional<std::chrono::milliseconds> exchange_timeout;  // none: the product's
   bool fails_after_head;  // else before the answer's head arrived
 };
 
@@ -218,8 +219,7 @@ TEST_P(TransportFailure, MapsToNetworkOrInvalidResponse) {
   const TransportCase& c = GetParam();
   server.answer(c.script);
   HttpClientOptions options = client_options_trusting(server);
-  options.connect_timeout = c.connect_timeout;
-  options.exchange_timeout = c.exchange_timeout;
+  options.exchange_timeout = c.exchange_timeout.value_or(options.exchange_timeout);
   const std::string url = server.url("/api/v1/remote/passcodes/status");
   auto outcome = build_remote_client(options).send({HttpMethod::post, url, "t", {}, std::nullopt});
   if (c.fails_after_head) {
@@ -232,14 +232,15 @@ TEST_P(TransportFailure, MapsToNetworkOrInvalidResponse) {
 
 INSTANTIATE_TEST_SUITE_P(
     Exchanges, TransportFailure,
-    ::testing::Values(TransportCase{"reset_instead_of_answer", {.delivery = Delivery::reset}, 5s, 10s, false},
-                      TransportCase{"never_answers", {.delivery = Delivery::no_answer}, 5s, 300ms, false},
-                      TransportCase{
-                          "body_cut_off", {.body = "0123456789", .delivery = Delivery::truncated_body}, 5s, 10s, true},
+    ::testing::Values(TransportCase{"reset_instead_of_answer", {.delivery = Delivery::reset}, std::nullopt, false},
+                      TransportCase{"never_answers", {.delivery = Delivery::no_answer}, 300ms, false},
+                      TransportCase{"body_cut_off",
+                                    {.body = "0123456789", .delivery = Delivery::truncated_body},
+                                    std::nullopt,
+                                    true},
                       TransportCase{"body_stalls_past_the_exchange_bound",
                                     {.body = "0123456789", .delivery = Delivery::stalled_body},
-                                    5s,
-                                    2s,
+                                    time_out_under_test,
                                     true}),
     [](const auto& info) { return info.param.name; });
 
@@ -330,9 +331,9 @@ TEST_F(HttpClientTest, ClientReadsTheNextAnswerAfterARefusedLongBody) {
 }
 
 TEST_F(HttpClientTest, ConnectBoundDoesNotCoverWaitingForTheAnswer) {
-  server.answer({.body = "late", .delay = 2500ms});
   HttpClientOptions options = client_options_trusting(server);
-  options.connect_timeout = 1500ms;
+  options.connect_timeout = time_out_under_test;
+  server.answer({.body = "late", .delay = options.connect_timeout + 1s});
   auto outcome = build_remote_client(options).send({HttpMethod::get, server.url("/late"), "t", {}, std::nullopt});
   ASSERT_TRUE(outcome.has_value());
   EXPECT_EQ(outcome->body.value(), "late");

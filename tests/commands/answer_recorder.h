@@ -14,6 +14,7 @@
 #include "commands/command_call.h"
 #include "commands/dispatch_command.h"
 #include "lib/app_handle.h"
+#include "support/patience.h"
 
 namespace brenvoly {
 
@@ -35,7 +36,7 @@ class AnswerRecorder {
                        })};
   }
 
-  std::optional<Answer> wait_for_answer(std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+  std::optional<Answer> wait_for_answer(std::chrono::milliseconds timeout = patience) {
     std::unique_lock lock(mutex_);
     if (!answered_.wait_for(lock, timeout, [&] { return !answers_.empty(); })) return std::nullopt;
     return answers_.front();

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <nlohmann/json.hpp>
-#include <thread>
 
 #include "commands/answer_recorder.h"
 #include "desktop/desktop_state.h"
 #include "platform/memory/recording_app.h"
 #include "support/awaited_command.h"
+#include "support/patience.h"
 
 namespace brenvoly {
 namespace {
@@ -57,11 +56,11 @@ TEST_F(CaptureCommandsTest, FrameStopAndMetricsAnswerTheRunningCaptureThenTheIdl
   EXPECT_EQ(call_sync(app, "desktop_capture_frame", json::object()).json, "null");
   ASSERT_TRUE(start_capture(app.states().desktop, app.screen_source(), "HDMI_1:-800:0", 30));
 
-  std::string frame = "null";
-  for (int tries = 0; frame == "null" && tries < 2000; ++tries) {
+  std::string frame;
+  ASSERT_TRUE(eventually([&] {
     frame = call_sync(app, "desktop_capture_frame", json::object()).json;
-    if (frame == "null") std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+    return frame != "null";
+  }));
   const json parsed = json::parse(frame);
   EXPECT_EQ(parsed["width"], 800);
   EXPECT_EQ(parsed["height"], 600);

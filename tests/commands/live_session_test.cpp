@@ -2,11 +2,9 @@
 // host binding and permissions, and signing out tears the session down in order.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "commands/answer_recorder.h"
@@ -14,6 +12,7 @@
 #include "platform/memory/recording_app.h"
 #include "signaling/signaling_testing.h"
 #include "support/awaited_command.h"
+#include "support/patience.h"
 
 namespace brenvoly {
 namespace {
@@ -27,15 +26,6 @@ const KeyChange key_a_up{.virtual_key = 65, .down = false};
 
 std::string refusal(const std::string& message) {
   return json{{"kind", "invalid_connection_request"}, {"message", message}}.dump();
-}
-
-// Polls `done` for up to ten seconds.
-bool eventually(const std::function<bool()>& done) {
-  for (int tries = 0; tries < 2000; ++tries) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return done();
 }
 
 class LiveSession {

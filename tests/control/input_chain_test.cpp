@@ -6,12 +6,12 @@
 #include <cmath>
 #include <limits>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "control/input_state.h"
 #include "control/pointer_placement.h"
 #include "control/recording_input_sink.h"
+#include "support/patience.h"
 
 namespace brenvoly {
 namespace {
@@ -305,8 +305,7 @@ TEST(HeldPointerMove, IsInjectedOnceNoNewerMoveCameWithinTheInterval) {
   ASSERT_TRUE(apply_control_event(state, PointerMove{0.5, 0.5, "screen:0:0"}));
 
   // Waits for the flush; the interval itself is not what is measured here.
-  const auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (sink.records().size() < 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  eventually([&] { return sink.records().size() >= 2; });
   EXPECT_EQ(sink.records(), (std::vector<InputRecord>{PointerMotion{0, 0}, PointerMotion{32768, 32768}}));
 }
 

@@ -10,22 +10,12 @@
 #include "desktop/desktop_state.h"
 #include "desktop/fake_screen_source.h"
 #include "support/jpeg_data_url.h"
+#include "support/patience.h"
 
 namespace brenvoly {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Polls until `done` holds; false when 10 s pass first.
-template <class Predicate>
-bool eventually(Predicate done) {
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(2ms);
-  }
-  return true;
-}
 
 // How many threads of this process carry the capture thread's name.
 int capture_threads() {

@@ -14,6 +14,7 @@
 #include "lib/window_event.h"
 #include "platform/memory/recording_app.h"
 #include "settings/remote_settings.h"
+#include "support/patience.h"
 #include "support/runtime_diagnostic_records.h"
 #include "support/scoped_env.h"
 
@@ -42,7 +43,7 @@ class HostLifecycleTest : public ::testing::Test {
   ~HostLifecycleTest() override {
     // The delayed-exit thread, started together with the exit event, holds the app: let it
     // finish before the app goes away.
-    if (!app.emitted().empty()) app.wait_for_exits(1, 5s);
+    if (!app.emitted().empty()) app.wait_for_exits(1, patience);
   }
 
   // The back end's records, which never carry a session id.
@@ -108,7 +109,7 @@ TEST_P(CloseRequestOfMain, FollowsTheDecisionTable) {
   EXPECT_EQ(records(), c.expect_records);
   if (c.expect_exit) {
     EXPECT_EQ(app.emitted(), (std::vector<RecordingApp::Event>{{"host-lifecycle-exit", "null"}}));
-    ASSERT_TRUE(app.wait_for_exits(1, 5s));
+    ASSERT_TRUE(app.wait_for_exits(1, patience));
     EXPECT_EQ(app.exit_codes(), std::vector<int>{0});
   } else {
     EXPECT_TRUE(app.emitted().empty());
@@ -188,7 +189,7 @@ TEST_F(HostLifecycleTest, ExplicitExitHappensOnceAndStopsPolling) {
   EXPECT_FALSE(host_lifecycle_polling_allowed(app.states().host_lifecycle));
   EXPECT_EQ(records(), (std::vector<Record>{{"host_lifecycle_explicit_exit_requested", {{"source", "tray_menu"}}}}));
   EXPECT_EQ(app.emitted(), (std::vector<RecordingApp::Event>{{"host-lifecycle-exit", "null"}}));
-  ASSERT_TRUE(app.wait_for_exits(1, 5s));
+  ASSERT_TRUE(app.wait_for_exits(1, patience));
   // A second exit thread would have ended its wait together with the first.
   EXPECT_FALSE(app.wait_for_exits(2, 500ms));
   EXPECT_EQ(app.exit_codes(), std::vector<int>{0});
@@ -197,7 +198,7 @@ TEST_F(HostLifecycleTest, ExplicitExitHappensOnceAndStopsPolling) {
 TEST_F(HostLifecycleTest, ExitGoesAheadWhenTheFrontEndCannotBeTold) {
   app.fail_emit("no window listens");
   request_explicit_exit(app, tray_menu_source);
-  EXPECT_TRUE(app.wait_for_exits(1, 5s));
+  EXPECT_TRUE(app.wait_for_exits(1, patience));
 }
 
 TEST_F(HostLifecycleTest, ExplicitExitReleasesHeldInputBeforeItEnds) {
@@ -215,7 +216,7 @@ TEST_F(HostLifecycleTest, ExplicitExitReleasesHeldInputBeforeItEnds) {
     EXPECT_TRUE(input.pressed_keys.empty());
     EXPECT_TRUE(input.pressed_buttons.empty());
   }
-  EXPECT_TRUE(app.wait_for_exits(1, 5s));
+  EXPECT_TRUE(app.wait_for_exits(1, patience));
 }
 
 TEST_F(HostLifecycleTest, CloseAfterAnExplicitExitClosesWithoutARecord) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+#include "support/patience.h"
+
 namespace brenvoly {
 namespace {
 
@@ -41,7 +43,7 @@ TEST(Runtime, BlockingWorkRunsOnThePoolAndTheTaskResumesOnAWorker) {
   }(runtime, done));
 
   auto result = done.get_future();
-  ASSERT_EQ(result.wait_for(10s), std::future_status::ready);
+  ASSERT_EQ(result.wait_for(patience), std::future_status::ready);
   const Threads seen = result.get();
   EXPECT_EQ(seen.result, "ready");
   EXPECT_NE(seen.before, std::this_thread::get_id());
@@ -63,7 +65,7 @@ TEST(Runtime, AnExceptionOfBlockingWorkReachesTheTask) {
   }(runtime, done));
 
   auto result = done.get_future();
-  ASSERT_EQ(result.wait_for(10s), std::future_status::ready);
+  ASSERT_EQ(result.wait_for(patience), std::future_status::ready);
   EXPECT_EQ(result.get(), "disk gone");
 }
 
@@ -84,7 +86,7 @@ TEST(Runtime, ManyTasksWaitingOnBlockingWorkAllFinish) {
     }(runtime, i, finished, all_done));
   }
 
-  EXPECT_EQ(all_done.get_future().wait_for(10s), std::future_status::ready);
+  EXPECT_EQ(all_done.get_future().wait_for(patience), std::future_status::ready);
 }
 
 TEST(Runtime, ShutsDownWithTasksStillWaiting) {
@@ -96,7 +98,7 @@ TEST(Runtime, ShutsDownWithTasksStillWaiting) {
       started.set_value();
       co_await timer.async_wait(boost::asio::use_awaitable);
     }(started));
-    ASSERT_EQ(started.get_future().wait_for(10s), std::future_status::ready);
+    ASSERT_EQ(started.get_future().wait_for(patience), std::future_status::ready);
   }
   SUCCEED() << "the destructor returned without waiting for the timer";
 }

@@ -1,7 +1,6 @@
 #pragma once
 // The remote-access commands against the fake service: a signed-in session with the access
-// token "acc-1", this device's proof 123456789 / "secret-1" in the in-memory store, and client
-// time-outs short enough that a silent service ends a case in a moment.
+// token "acc-1" and this device's proof 123456789 / "secret-1" in the in-memory store.
 
 #include <gtest/gtest.h>
 
@@ -19,11 +18,10 @@
 #include "remote_api/remote_client.h"
 #include "support/awaited_command.h"
 #include "support/fake_service.h"
+#include "support/patience.h"
 #include "support/scoped_env.h"
 
 namespace brenvoly {
-
-inline constexpr std::chrono::milliseconds short_exchange{2000};
 
 // A command as the front end calls it.
 struct FrontEndCall {
@@ -35,9 +33,6 @@ struct FrontEndCall {
 class RemoteFixture : public ::testing::Test {
  public:
   RemoteFixture() {
-    ServiceEndpoint endpoint = service_endpoint();
-    endpoint.client_options.exchange_timeout = short_exchange;
-    override_service_endpoint(endpoint);
     store_session(auth, "ada@example.test", {}, SecretText(std::string("acc-1")));
     store.put("device-id", "123456789");
     store.put("registration-secret", "secret-1");
@@ -47,6 +42,13 @@ class RemoteFixture : public ::testing::Test {
     return awaited_answer(app, name, std::move(arguments));
   }
   Answer call(const FrontEndCall& command) { return call(command.name, command.arguments); }
+
+  // For the cases that leave the service silent: they end at this bound, not the product's.
+  void end_exchanges_with_a_silent_service() {
+    ServiceEndpoint endpoint = service_endpoint();
+    endpoint.client_options.exchange_timeout = time_out_under_test;
+    override_service_endpoint(endpoint);
+  }
 
   // A key held down by remote input: gone once the live session was torn down.
   void hold_a_key() {

@@ -55,6 +55,7 @@ class FailedAnswer : public RemoteFixture,
 TEST_P(FailedAnswer, ReachesTheFrontEndAsItsAppErrorAfterOneRequest) {
   const auto& [command, row] = GetParam();
   service.answer_all(row.response);
+  if (row.response.delivery == Delivery::no_answer) end_exchanges_with_a_silent_service();
 
   const Answer answer = call(command.call);
 

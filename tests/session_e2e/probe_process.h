@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "lib/expected.h"
+#include "support/patience.h"
 
 namespace brenvoly {
 
@@ -29,11 +30,11 @@ class ProbeProcess {
 
   // Its next line of output, parsed; fails when none comes within `timeout`, the output
   // ends, or the line is not JSON.
-  expected<nlohmann::json, std::string> next_line(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  expected<nlohmann::json, std::string> next_line(std::chrono::milliseconds timeout = patience);
 
   // Its exit status (128 + the signal when a signal ended it), once it ended; none when it
   // still runs after `timeout`.
-  std::optional<int> wait_for_exit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  std::optional<int> wait_for_exit(std::chrono::milliseconds timeout = patience);
   // What it wrote to standard error; complete once it ended.
   std::string error_output();
 

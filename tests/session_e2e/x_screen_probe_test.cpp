@@ -5,18 +5,17 @@
 
 #include <array>
 #include <bit>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/x11/x11_display.h"
 #include "session_e2e/probe_process.h"
+#include "support/patience.h"
 #include "support/xvfb_server.h"
 
 // After GoogleTest: Xlib's macros would break its declarations.
@@ -28,7 +27,6 @@
 namespace brenvoly {
 namespace {
 
-using namespace std::chrono_literals;
 using Json = nlohmann::json;
 using Rgb = std::array<int, 3>;
 
@@ -220,10 +218,7 @@ TEST_F(ScreenProbeTest, ReportsInjectedInputAndComesBackOnTop) {
   ASSERT_EQ(pixel_at(*display, 0, 0), black);
   XDestroyWindow(x, cover);
   XSync(x, False);
-  const auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (pixel_at(*display, 0, 0) != red && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(5ms);
-  }
+  eventually([&] { return pixel_at(*display, 0, 0) == red; });
   EXPECT_EQ(pixel_at(*display, 0, 0), red);
   expect_code_shown(0xFFFF);
 }

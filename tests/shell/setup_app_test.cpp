@@ -14,6 +14,7 @@
 #include "lib/build_config.h"
 #include "platform/memory/recording_app.h"
 #include "settings/remote_settings.h"
+#include "support/patience.h"
 #include "support/runtime_diagnostic_records.h"
 #include "support/scoped_env.h"
 
@@ -75,7 +76,7 @@ class SetupAppTest : public ::testing::Test {
  protected:
   ~SetupAppTest() override {
     // A tray exit starts the delayed-exit thread, which holds the app until it has ended.
-    if (!app.emitted().empty()) app.wait_for_exits(1, 5s);
+    if (!app.emitted().empty()) app.wait_for_exits(1, patience);
   }
 
   void write_settings_file(const std::string& content) const {
@@ -287,7 +288,7 @@ TEST_F(SetupAppTest, TheExitItemExitsOnceWithCodeZeroHoweverOftenItIsClicked) {
   shell.tray->on_menu_event("exit-brenvoly-remote");
 
   EXPECT_EQ(app.emitted(), (std::vector<RecordingApp::Event>{{"host-lifecycle-exit", "null"}}));
-  ASSERT_TRUE(app.wait_for_exits(1, 5s));
+  ASSERT_TRUE(app.wait_for_exits(1, patience));
   EXPECT_FALSE(app.wait_for_exits(2, 400ms));
   EXPECT_EQ(app.exit_codes(), std::vector<int>{0});
 }

@@ -19,6 +19,7 @@
 #include "signaling/signaling_endpoint.h"
 #include "support/fake_https_server.h"
 #include "support/fake_websocket_server.h"
+#include "support/patience.h"
 #include "support/run_task.h"
 #include "support/runtime_diagnostic_records.h"
 #include "support/scoped_env.h"
@@ -35,7 +36,7 @@ class PendingCall {
   PendingCall(AppHandle& app, std::string name, json arguments = json::object()) {
     EXPECT_TRUE(dispatch_command(app, recorder_.call(std::move(name), std::move(arguments))));
   }
-  Answer answer(std::chrono::milliseconds timeout = 20s) {
+  Answer answer(std::chrono::milliseconds timeout = patience) {
     const auto answer = recorder_.wait_for_answer(timeout);
     if (!answer) throw std::runtime_error("the command was not answered");
     return *answer;

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <thread>
 
 #include "connection/connection_state.h"
 #include "signaling/signaling_state.h"
@@ -167,7 +166,7 @@ TEST_F(SignalingStart, NoServerIsAConnectionFailure) {
 TEST_F(SignalingStart, UntrustedCertificateIsAConnectionFailure) {
   override_signaling_endpoint(SignalingEndpoint{sockets.url(), ""});
   PendingCall start(app, "remote_signaling_start", {{"sessionId", "s-1"}});
-  (void)sockets.accept(2s);
+  (void)sockets.accept();
   EXPECT_EQ(json::parse(start.answer().json), error_of(AppErrorKind::remote_api, "signaling connection failed"));
 }
 
@@ -253,14 +252,11 @@ TEST_F(SignalingPump, QueuesTheServicesMessagesForTheFrontEnd) {
   peer->send_binary(R"(["ice_candidate","s-1",{"candidate":"c"}])");
   peer->send_text(R"({"type":"disconnect","session_id":"s-1","payload":{"reason":"peer_left"}})");
   std::vector<std::string> received;
-  for (int i = 0; i < 200 && received.size() < 4; ++i) {
+  eventually([&] {
     const Answer answer = call(app, "remote_signaling_receive");
-    if (answer.json == "null") {
-      std::this_thread::sleep_for(10ms);
-      continue;
-    }
-    received.push_back(answer.json);
-  }
+    if (answer.json != "null") received.push_back(answer.json);
+    return received.size() >= 4;
+  });
   EXPECT_EQ(received, (std::vector<std::string>{
                           R"({"type":"session_answer","session_id":"s-1","payload":{"sdp":"v=0 b","type":"answer"}})",
                           R"({"type":"error","session_id":"s-9","payload":null})",
@@ -278,8 +274,9 @@ TEST_F(SignalingPump, KeepsTheNewest128WhenNobodyFetches) {
   for (int i = 0; i < 130; ++i) {
     ASSERT_TRUE(peer->send_text(json{{"type", "ice_candidate"}, {"session_id", "s-1"}, {"payload", {{"candidate", std::to_string(i)}}}}.dump()));
   }
-  for (int i = 0; i < 500 && app.states().signaling.inbound->size() < 128; ++i) std::this_thread::sleep_for(10ms);
-  std::this_thread::sleep_for(100ms);
+  // The pump reads the service's close after every message sent before it.
+  peer->send_close(1000, "bye");
+  ASSERT_TRUE(eventually([] { return last_record("websocket_closed").has_value(); }));
   std::vector<std::string> candidates;
   for (;;) {
     const Answer answer = call(app, "remote_signaling_receive");
@@ -295,19 +292,23 @@ TEST_F(SignalingPump, WritesAHeartbeatEveryPeriod) {
   SignalingLimits limits;
   limits.heartbeat_period = 150ms;
   override_signaling_limits(limits);
+  const auto before = std::chrono::steady_clock::now();
   auto peer = start_session();
   ASSERT_TRUE(peer);
-  const auto frames = peer->frames_within(700ms);
-  EXPECT_GE(frames.size(), 3u);
-  EXPECT_LE(frames.size(), 6u);
-  for (const auto& frame : frames) EXPECT_EQ(frame.payload, R"({"payload":{},"session_id":"s-1","type":"heartbeat"})");
+  // After the first, one per period: never sooner, and only a busy machine makes them later.
+  for (int i = 0; i < 4; ++i) {
+    const auto frame = peer->next_frame();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->payload, R"({"payload":{},"session_id":"s-1","type":"heartbeat"})");
+  }
+  EXPECT_GE(std::chrono::steady_clock::now() - before, 4 * limits.heartbeat_period);
 }
 
 TEST_F(SignalingPump, StopSaysGoodbyeAndClosesWithoutACode) {
   auto peer = start_session();
   ASSERT_TRUE(peer);
   peer->send_text(R"({"type":"error","session_id":"s-1","payload":{}})");
-  for (int i = 0; i < 200 && app.states().signaling.inbound->size() == 0; ++i) std::this_thread::sleep_for(5ms);
+  ASSERT_TRUE(eventually([&] { return app.states().signaling.inbound->size() > 0; }));
   EXPECT_EQ(call(app, "remote_signaling_stop").json, "null");
   EXPECT_EQ(call(app, "remote_signaling_receive").json, "null");
   EXPECT_EQ(call(app, "remote_signaling_snapshot").json, "null");
@@ -318,7 +319,7 @@ TEST_F(SignalingPump, StopSaysGoodbyeAndClosesWithoutACode) {
   ASSERT_TRUE(close);
   EXPECT_EQ(close->kind, FakeFrame::Kind::close);
   EXPECT_FALSE(close->close_code.has_value());
-  for (int i = 0; i < 200 && stages().back() != "signaling_task_ended"; ++i) std::this_thread::sleep_for(10ms);
+  eventually([] { return stages().back() == "signaling_task_ended"; });
   EXPECT_EQ(stages().back(), "signaling_task_ended");
   EXPECT_EQ(last_record("signaling_stop")->at("session_id"), "s-1");
   // A second stop records nothing.
@@ -342,7 +343,7 @@ TEST_P(ServiceClose, EndsThePumpButKeepsTheSessionStored) {
   auto peer = start_session();
   ASSERT_TRUE(peer);
   peer->send_close(GetParam().code, GetParam().reason);
-  for (int i = 0; i < 300 && stages().back() != "signaling_task_ended"; ++i) std::this_thread::sleep_for(10ms);
+  eventually([] { return stages().back() == "signaling_task_ended"; });
   const auto closed = last_record("websocket_closed");
   ASSERT_TRUE(closed);
   EXPECT_EQ(closed->at("details"), (json{{"close_code", GetParam().close_code}, {"close_reason", GetParam().close_reason}}));
@@ -368,7 +369,7 @@ TEST_F(SignalingPump, AnOversizedMessageEndsThePump) {
   ASSERT_TRUE(peer);
   const std::string huge = json{{"type", "error"}, {"session_id", "s-1"}, {"payload", {{"x", std::string(300 * 1024, 'a')}}}}.dump();
   peer->send_text(huge, 5s);
-  for (int i = 0; i < 300 && stages().back() != "signaling_task_ended"; ++i) std::this_thread::sleep_for(10ms);
+  eventually([] { return stages().back() == "signaling_task_ended"; });
   EXPECT_TRUE(last_record("websocket_read_failed").has_value());
   EXPECT_EQ(stages().back(), "signaling_task_ended");
   EXPECT_EQ(call(app, "remote_signaling_receive").json, "null");
@@ -380,7 +381,7 @@ TEST_F(SignalingPump, AStreamEndIsRecorded) {
   auto peer = start_session();
   ASSERT_TRUE(peer);
   peer->end_stream();
-  for (int i = 0; i < 300 && stages().back() != "signaling_task_ended"; ++i) std::this_thread::sleep_for(10ms);
+  eventually([] { return stages().back() == "signaling_task_ended"; });
   EXPECT_TRUE(last_record("websocket_stream_ended") || last_record("websocket_read_failed"));
   EXPECT_EQ(stages().back(), "signaling_task_ended");
 }
@@ -391,7 +392,7 @@ TEST_F(SignalingPump, APermissionUpdateNarrowsTheHostBinding) {
   SignalingState& signaling = app.states().signaling;
   ASSERT_TRUE(run_task(app, require_host_binding(signaling, "s-1", "remote_input")).has_value());
   peer->send_text(R"({"type":"permission_update","session_id":"s-1","payload":{"granted_permissions":["screen_view",3,"file_transfer"]}})");
-  for (int i = 0; i < 200 && signaling.inbound->size() == 0; ++i) std::this_thread::sleep_for(5ms);
+  ASSERT_TRUE(eventually([&] { return signaling.inbound->size() > 0; }));
   const auto input = run_task(app, require_host_binding(signaling, "s-1", "remote_input"));
   ASSERT_FALSE(input.has_value());
   EXPECT_EQ(input.error(), AppError::invalid_connection_request("remote_input permission denied"));
@@ -401,22 +402,23 @@ TEST_F(SignalingPump, APermissionUpdateNarrowsTheHostBinding) {
   EXPECT_EQ(json::parse(call(app, "remote_signaling_receive").json)["type"], "permission_update");
   // A later update never grants again what was withdrawn.
   peer->send_text(R"({"type":"permission_update","session_id":"s-1","payload":{"granted_permissions":["screen_view","remote_input"]}})");
-  for (int i = 0; i < 200 && signaling.inbound->size() == 0; ++i) std::this_thread::sleep_for(5ms);
+  ASSERT_TRUE(eventually([&] { return signaling.inbound->size() > 0; }));
   EXPECT_FALSE(run_task(app, require_host_binding(signaling, "s-1", "remote_input")).has_value());
 }
 
 TEST_F(SignalingPump, AStalledPeerNeverWedgesTheState) {
   SignalingLimits limits;
-  limits.write_timeout = 1500ms;
   limits.send_room_wait = 200ms;
+  limits.close_timeout = 20s;
   override_signaling_limits(limits);
+  // Anything that waited for the peer would take until the write or close time-out.
+  const auto at_once = limits.write_timeout / 2;
   auto peer = start_session();
   ASSERT_TRUE(peer);
   peer->stop_reading();
   const std::string sdp = "v=0" + std::string(59'000, 'x');
   const json offer{{"type", "session_offer"}, {"session_id", "s-1"}, {"payload", {{"sdp", sdp}}}};
   std::vector<std::string> failures;
-  const auto started = std::chrono::steady_clock::now();
   for (int i = 0; i < 200 && failures.size() < 2; ++i) {
     const Answer answer = call(app, "remote_signaling_send", {{"message", offer}});
     if (answer.outcome == Outcome::rejected) failures.push_back(json::parse(answer.json)["message"]);
@@ -426,16 +428,15 @@ TEST_F(SignalingPump, AStalledPeerNeverWedgesTheState) {
   // The lock is free again at once: the host binding check and the stop do not wait for the peer.
   const auto check_started = std::chrono::steady_clock::now();
   (void)run_task(app, require_host_binding(app.states().signaling, "s-1", "screen_view"));
-  EXPECT_LT(std::chrono::steady_clock::now() - check_started, 1s);
+  EXPECT_LT(std::chrono::steady_clock::now() - check_started, at_once);
   // The write time-out ends the pump; then sends fail at once.
-  for (int i = 0; i < 500 && stages().back() != "signaling_task_ended"; ++i) std::this_thread::sleep_for(10ms);
+  eventually([] { return stages().back() == "signaling_task_ended"; });
   EXPECT_EQ(stages().back(), "signaling_task_ended");
   EXPECT_EQ(json::parse(call(app, "remote_signaling_send", {{"message", offer}}).json)["message"],
             "signaling send failed");
   const auto stop_started = std::chrono::steady_clock::now();
   EXPECT_EQ(call(app, "remote_signaling_stop").json, "null");
-  EXPECT_LT(std::chrono::steady_clock::now() - stop_started, 1s);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
+  EXPECT_LT(std::chrono::steady_clock::now() - stop_started, at_once);
 }
 
 }  // namespace

@@ -117,7 +117,10 @@ TEST_F(SignalingStateTest, AFullQueueMakesTheSendWaitOnlySoLong) {
   EXPECT_EQ(json::parse(call(app, "remote_signaling_send", heartbeat).json),
             error_of(AppErrorKind::remote_api, "signaling send timed out"));
   EXPECT_GE(std::chrono::steady_clock::now() - started, 390ms);
-  // Room made while a send waits lets it through.
+  // Room made while a send waits lets it through. It waits long enough now for the room to come
+  // however busy the machine; a send that starts only after the room was made finds it at once.
+  limits.send_room_wait = patience;
+  override_signaling_limits(limits);
   PendingCall waiting(app, "remote_signaling_send", heartbeat);
   std::this_thread::sleep_for(50ms);
   const std::size_t taken = pump.take_sent().size();

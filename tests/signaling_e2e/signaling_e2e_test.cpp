@@ -1,15 +1,14 @@
 // Two back ends relayed through the service stand-in in strict mode.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <random>
-#include <thread>
 
 #include "platform/memory/recording_app.h"
 #include "signaling/signaling_state.h"
 #include "stand_in_world.h"
 #include "support/awaited_command.h"
+#include "support/patience.h"
 #include "support/proxy_environment.h"
 #include "support/run_task.h"
 #include "support/scoped_env.h"
@@ -18,20 +17,16 @@ namespace brenvoly {
 namespace {
 
 using nlohmann::json;
-using namespace std::chrono_literals;
 
 // Polls remote_signaling_receive until a message of that type arrives (others are skipped).
-json receive(AppHandle& app, const std::string& type, std::chrono::milliseconds timeout = 10s) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < deadline) {
-    const json message = call_resolved(app, "remote_signaling_receive");
-    if (message.is_null()) {
-      std::this_thread::sleep_for(10ms);
-      continue;
-    }
-    if (message.at("type") == type) return message;
-  }
-  throw std::runtime_error("no " + type + " message arrived");
+json receive(AppHandle& app, const std::string& type) {
+  json message;
+  const auto arrived = [&] {
+    message = call_resolved(app, "remote_signaling_receive");
+    return !message.is_null() && message.at("type") == type;
+  };
+  if (!eventually(arrived)) throw std::runtime_error("no " + type + " message arrived");
+  return message;
 }
 
 std::string unique_email(const std::string& who) {
@@ -107,14 +102,14 @@ TEST_F(SignalingAgainstTheStandIn, RelaysBetweenHostAndController) {
   const json closing{{"session_id", session_id}, {"role", "host"}, {"code", 4001}, {"reason", "test"}};
   ASSERT_EQ(world->service().admin("POST", "/signaling/close", closing).status, 204);
   std::string failure;
-  for (int i = 0; i < 300 && failure.empty(); ++i) {
+  eventually([&] {
     try {
       call_resolved(host, "remote_signaling_send", {{"message", candidate}});
-      std::this_thread::sleep_for(10ms);
     } catch (const std::runtime_error& error) {
       failure = error.what();
     }
-  }
+    return !failure.empty();
+  });
   EXPECT_NE(failure.find("signaling send failed"), std::string::npos) << failure;
   EXPECT_FALSE(call_resolved(host, "remote_signaling_snapshot").is_null());
   EXPECT_EQ(binding_error(host, session_id, "screen_view"),
@@ -136,9 +131,7 @@ TEST_F(SignalingAgainstTheStandIn, EndingTheSessionAtTheServiceDisconnectsBothSi
   for (AppHandle* side : {static_cast<AppHandle*>(&host), static_cast<AppHandle*>(&controller)}) {
     EXPECT_EQ(receive(*side, "disconnect")["payload"]["reason"], "controller_disconnect");
   }
-  for (int i = 0; i < 300 && binding_error(host, session_id, "screen_view") == AppError::api("bound"); ++i) {
-    std::this_thread::sleep_for(10ms);
-  }
+  eventually([&] { return binding_error(host, session_id, "screen_view") != AppError::api("bound"); });
   EXPECT_EQ(binding_error(host, session_id, "screen_view"),
             AppError::invalid_connection_request("host session binding rejected"));
   call_resolved(host, "remote_signaling_stop");

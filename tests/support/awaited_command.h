@@ -8,12 +8,13 @@
 
 #include "commands/answer_recorder.h"
 #include "lib/app_handle.h"
+#include "support/patience.h"
 
 namespace brenvoly {
 
 // The answer, resolved or rejected; throws when the command is unknown or not answered in time.
 Answer awaited_answer(AppHandle& app, std::string name, nlohmann::json arguments = nlohmann::json::object(),
-                      std::chrono::milliseconds timeout = std::chrono::seconds(60));
+                      std::chrono::milliseconds timeout = patience);
 
 // A resolved answer as JSON; throws when it was rejected.
 nlohmann::json call_resolved(AppHandle& app, std::string name, nlohmann::json arguments = nlohmann::json::object());

@@ -181,7 +181,9 @@ std::vector<RecordedRequest> FakeHttpsServer::requests() const {
 }
 
 HttpClientOptions client_options_trusting(const FakeHttpsServer& server) {
-  return {std::chrono::seconds(5), std::chrono::seconds(10), server.authority_pem()};
+  HttpClientOptions options;
+  options.extra_trust_pem = server.authority_pem();
+  return options;
 }
 
 }  // namespace brenvoly

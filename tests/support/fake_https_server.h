@@ -66,7 +66,7 @@ class FakeHttpsServer {
   std::unique_ptr<Impl> impl_;
 };
 
-// Client options that trust the server's authority, with time-outs that end a broken test soon.
+// Client options that trust the server's authority, with the product's own time-outs.
 HttpClientOptions client_options_trusting(const FakeHttpsServer& server);
 
 }  // namespace brenvoly

@@ -215,11 +215,11 @@ bool FakeWebSocketPeer::send_binary(std::string_view bytes, std::chrono::millise
 }
 
 bool FakeWebSocketPeer::send_ping(std::string_view payload) {
-  return impl_->run([this, data = std::string(payload)] { return impl_->ping_op(true, data); }, std::chrono::seconds(5));
+  return impl_->run([this, data = std::string(payload)] { return impl_->ping_op(true, data); }, patience);
 }
 
 bool FakeWebSocketPeer::send_pong(std::string_view payload) {
-  return impl_->run([this, data = std::string(payload)] { return impl_->ping_op(false, data); }, std::chrono::seconds(5));
+  return impl_->run([this, data = std::string(payload)] { return impl_->ping_op(false, data); }, patience);
 }
 
 bool FakeWebSocketPeer::send_close(std::optional<std::uint16_t> code, std::string_view reason) {
@@ -228,7 +228,7 @@ bool FakeWebSocketPeer::send_close(std::optional<std::uint16_t> code, std::strin
     close.code = *code;
     close.reason.assign(reason.data(), reason.size());
   }
-  return impl_->run([this, close] { return impl_->close_op(close); }, std::chrono::seconds(5));
+  return impl_->run([this, close] { return impl_->close_op(close); }, patience);
 }
 
 void FakeWebSocketPeer::end_stream() {

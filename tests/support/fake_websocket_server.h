@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "api/http_client.h"
+#include "support/patience.h"
 
 namespace brenvoly {
 
@@ -39,13 +40,13 @@ class FakeWebSocketPeer {
 
   // The next message or close frame from the client; none when nothing came in time or the
   // connection has ended.
-  std::optional<FakeFrame> next_frame(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+  std::optional<FakeFrame> next_frame(std::chrono::milliseconds timeout = patience);
   // Every message that arrives within `window`, in order.
   std::vector<FakeFrame> frames_within(std::chrono::milliseconds window);
 
   // Each false when the write did not finish in time or failed.
-  bool send_text(std::string_view text, std::chrono::milliseconds timeout = std::chrono::seconds(5));
-  bool send_binary(std::string_view bytes, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+  bool send_text(std::string_view text, std::chrono::milliseconds timeout = patience);
+  bool send_binary(std::string_view bytes, std::chrono::milliseconds timeout = patience);
   bool send_ping(std::string_view payload);
   bool send_pong(std::string_view payload);
   // A close frame (none: without a code) and the closing handshake, then the connection ends.
@@ -80,7 +81,7 @@ class FakeWebSocketServer {
   const std::string& authority_pem() const;
 
   // The next client that completes TLS and the WebSocket upgrade; none when none did in time.
-  std::unique_ptr<FakeWebSocketPeer> accept(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  std::unique_ptr<FakeWebSocketPeer> accept(std::chrono::milliseconds timeout = patience);
   // Connections whose upgrade the server took so far.
   std::size_t accepted() const;
 

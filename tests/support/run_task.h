@@ -8,6 +8,7 @@
 
 #include "lib/app_handle.h"
 #include "lib/runtime.h"
+#include "support/patience.h"
 
 namespace brenvoly {
 
@@ -18,9 +19,7 @@ T run_task(AppHandle& app, Task<T> task) {
   app.runtime().spawn([](Task<T> inner, std::promise<T>& result) -> Task<void> {
     result.set_value(co_await std::move(inner));
   }(std::move(task), promise));
-  if (future.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
-    throw std::runtime_error("the task did not finish");
-  }
+  if (future.wait_for(patience) != std::future_status::ready) throw std::runtime_error("the task did not finish");
   return future.get();
 }
 
@@ -31,9 +30,7 @@ inline void run_task(AppHandle& app, Task<void> task) {
     co_await std::move(inner);
     done.set_value();
   }(std::move(task), promise));
-  if (future.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
-    throw std::runtime_error("the task did not finish");
-  }
+  if (future.wait_for(patience) != std::future_status::ready) throw std::runtime_error("the task did not finish");
 }
 
 }  // namespace brenvoly

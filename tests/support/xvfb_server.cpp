@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "platform/x11/x11_display.h"
+#include "support/patience.h"
 
 // After GoogleTest: Xlib's macros would break its declarations.
 #include <X11/Xlib.h>
@@ -86,7 +87,7 @@ expected<pid_t, std::string> spawn_xvfb(const XvfbServer::Options& options, int 
 }
 
 expected<void, std::string> wait_until_answering(const std::string& display_name) {
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  const auto deadline = std::chrono::steady_clock::now() + patience;
   while (true) {
     auto display = X11Display::open(display_name);
     if (display) return {};
@@ -125,7 +126,7 @@ expected<XvfbServer, std::string> XvfbServer::start(const Options& options) {
     ::close(pipe_fds[0]);
     return unexpected(pid.error());
   }
-  const std::string number = read_display_number(pipe_fds[0], 20s);
+  const std::string number = read_display_number(pipe_fds[0], patience);
   ::close(pipe_fds[0]);
   if (number.empty()) {
     end_process(*pid);

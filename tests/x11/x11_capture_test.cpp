@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "desktop/desktop_state.h"
 #include "desktop/monitor_list.h"
 #include "platform/x11/x11_display.h"
@@ -10,6 +7,7 @@
 #include "platform/x11/x11_screen_capturer.h"
 #include "platform/x11/x11_screen_source.h"
 #include "support/jpeg_data_url.h"
+#include "support/patience.h"
 #include "support/xvfb_server.h"
 
 // After GoogleTest: Xlib's macros would break its declarations.
@@ -18,8 +16,6 @@
 
 namespace brenvoly {
 namespace {
-
-using namespace std::chrono_literals;
 
 struct Rgb {
   int red, green, blue;
@@ -48,16 +44,6 @@ void expect_colour(const RgbImage& image, int x, int y, Rgb colour) {
   EXPECT_NEAR(seen.red, colour.red, 8) << "at " << x << "," << y;
   EXPECT_NEAR(seen.green, colour.green, 8) << "at " << x << "," << y;
   EXPECT_NEAR(seen.blue, colour.blue, 8) << "at " << x << "," << y;
-}
-
-template <class Predicate>
-bool eventually(Predicate done) {
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
 }
 
 // Two monitors side by side, 320x240 each; the right one's name holds a ":".

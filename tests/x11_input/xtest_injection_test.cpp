@@ -10,6 +10,7 @@
 
 #include "control/input_state.h"
 #include "platform/x11/xtest_input_sink.h"
+#include "support/patience.h"
 #include "support/xvfb_server.h"
 #include "x11_input/x_event_recorder.h"
 
@@ -149,10 +150,7 @@ TEST_F(XTestInjectionTest, AMoveHeldBackByThePacingStillArrives) {
   std::this_thread::sleep_for(10ms);
   ASSERT_TRUE(apply(PointerMove{0.0, 0.0, "screen:0:0"}));
   ASSERT_TRUE(apply(PointerMove{0.5, 0.5, "screen:0:0"}));
-  const auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (recorder->pointer() != std::pair{640, 400} && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(1ms);
-  }
+  eventually([&] { return recorder->pointer() == std::pair{640, 400}; });
   EXPECT_EQ(recorder->pointer(), (std::pair{640, 400}));
 }
 
