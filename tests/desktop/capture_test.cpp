@@ -29,6 +29,11 @@ int capture_threads() {
   return count;
 }
 
+// The kernel drops a thread from /proc/self/task a moment after its join has returned.
+bool no_capture_thread_left() {
+  return eventually([] { return capture_threads() == 0; });
+}
+
 std::uint64_t now_ms() {
   return static_cast<std::uint64_t>(
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count());
@@ -92,7 +97,7 @@ TEST_F(CaptureTest, CapturesTheMonitorAsJpegDataUrlsOnANamedThreadUntilStopped) 
   EXPECT_GT(running.capture_fps, 0.0);
 
   EXPECT_EQ(stop_capture(state), CaptureStats{});
-  EXPECT_EQ(capture_threads(), 0);
+  EXPECT_TRUE(no_capture_thread_left());
   EXPECT_EQ(capture_stats(state), CaptureStats{});
   EXPECT_FALSE(take_latest_frame(state));
 }
@@ -127,7 +132,7 @@ TEST_F(CaptureTest, UnknownMonitorFailsTheStartAndLeavesAnEarlierCaptureStopped)
   ASSERT_FALSE(started);
   EXPECT_EQ(started.error(), AppError::remote_api("selected_monitor_unavailable"));
   EXPECT_EQ(capture_stats(state), CaptureStats{});
-  EXPECT_EQ(capture_threads(), 0);
+  EXPECT_TRUE(no_capture_thread_left());
 
   screen.fail_enumeration(true);
   EXPECT_EQ(start("LEFT:0:0").error(), AppError::remote_api("monitor_enumeration_failed"));
@@ -139,7 +144,7 @@ TEST_F(CaptureTest, MonitorGoneBeforeTheThreadSelectsItFailsTheStartInsteadOfSho
   ASSERT_FALSE(started);
   EXPECT_EQ(started.error(), AppError::remote_api("selected_monitor_unavailable"));
   EXPECT_EQ(capture_stats(state), CaptureStats{});
-  EXPECT_EQ(capture_threads(), 0);
+  EXPECT_TRUE(no_capture_thread_left());
 }
 
 TEST_F(CaptureTest, MonitorGoneDuringCaptureKeepsRunningWithTheErrorAndItsQueuedFrames) {
@@ -219,7 +224,7 @@ TEST_F(CaptureTest, StopWaitsForTheCaptureUnderWayWithoutLockingOutFramesAndFigu
 
   screen.hold_captures(false);
   EXPECT_EQ(stopping.get(), CaptureStats{});
-  EXPECT_EQ(capture_threads(), 0);
+  EXPECT_TRUE(no_capture_thread_left());
 }
 
 TEST_F(CaptureTest, TakingTheNewestFrameCountsTheOlderOnesAsDropped) {
@@ -243,7 +248,7 @@ TEST_F(CaptureTest, DestroyingTheStateStopsItsCapture) {
     ASSERT_TRUE(start_capture(scoped, screen, "LEFT:0:0", 30));
     EXPECT_EQ(capture_threads(), 1);
   }
-  EXPECT_EQ(capture_threads(), 0);
+  EXPECT_TRUE(no_capture_thread_left());
 }
 
 }  // namespace
