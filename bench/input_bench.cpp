@@ -43,7 +43,8 @@ class InjectionFixture {
     const auto arguments = nlohmann::json::parse(arguments_json);
     const auto resolved = resolve_arguments(entry_.name, entry_.parameters, arguments);
     if (!resolved) abort_with(resolved.error());
-    const auto applied = apply_control_event(input_, resolved->get<ControlEvent>("event"));
+    const auto applied = apply_control_event(input_, resolved->get<ControlEvent>("event"),
+                                             {.session_id = resolved->get<std::string>("sessionId")});
     if (!applied) abort_with(applied.error().message());
   }
 

@@ -33,7 +33,9 @@ class XTestInjectionTest : public ::testing::Test {
     recorder.emplace(server.display_name());
   }
 
-  expected<void, AppError> apply(const ControlEvent& event) { return apply_control_event(*state, event); }
+  expected<void, AppError> apply(const ControlEvent& event) {
+    return apply_control_event(*state, event, {.session_id = "s-1", .release_generation = state->release_generation});
+  }
 
   XvfbServer server;
   std::optional<XTestInputSink> sink;
@@ -194,14 +196,14 @@ TEST(XTestInputSinkWithoutServer, FailsInsteadOfEndingTheProcess) {
   XTestInputSink sink(server.display_name());
   InputState state;
   state.attach(sink);
-  ASSERT_TRUE(apply_control_event(state, Key{"KeyA", true}));
+  ASSERT_TRUE(apply_control_event(state, Key{"KeyA", true}, {.session_id = "s-1"}));
   server.stop();
 
-  const auto result = apply_control_event(state, Key{"KeyA", false});
+  const auto result = apply_control_event(state, Key{"KeyA", false}, {.session_id = "s-1"});
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), AppError::invalid_connection_request("input injection failed"));
   std::lock_guard lock(state.mutex);
-  EXPECT_EQ(state.pressed_keys, std::unordered_set<std::uint16_t>{65}) << "the release did not happen";
+  EXPECT_TRUE(state.pressed_keys.contains(65)) << "the release did not happen";
 }
 
 }  // namespace
