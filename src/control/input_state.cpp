@@ -139,6 +139,8 @@ expected<void, AppError> apply_control_event(InputState& state, const ControlEve
   // Events that came before a release are dropped without the lock, so that the release and
   // whatever comes after it never wait behind them.
   if (arrival.release_generation != state.release_generation.load()) return {};
+  // A release waits for the one event being injected, not for a stream of later ones.
+  while (state.releases_waiting.load() > 0) std::this_thread::yield();
   std::lock_guard lock(state.mutex);
   if (arrival.release_generation != state.release_generation.load()) return {};
   // A session that replaced another: nothing of the earlier controller stays held.
@@ -204,14 +206,21 @@ expected<void, AppError> apply_control_event(InputState& state, const ControlEve
   return applied;
 }
 
+std::unique_lock<std::mutex> InputState::lock_for_release() {
+  ++releases_waiting;
+  std::unique_lock lock(mutex);
+  --releases_waiting;
+  return lock;
+}
+
 void release_all_input(InputState& state) {
   ++state.release_generation;
-  std::lock_guard lock(state.mutex);
+  const auto lock = state.lock_for_release();
   state.release_pressed_inputs();
 }
 
 void release_input_held_for(InputState& state, std::string_view session_id) {
-  std::lock_guard lock(state.mutex);
+  const auto lock = state.lock_for_release();
   if (!state.holds_input() || state.held_for != session_id) return;
   // Events of the session still on their way are dropped, not pressed again after this.
   ++state.release_generation;

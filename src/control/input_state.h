@@ -79,6 +79,8 @@ class InputState {
 
   // Counts the releases; an event that came before the latest one is dropped.
   std::atomic<std::uint64_t> release_generation{0};
+  // Releases waiting for the lock; events let them have it first.
+  std::atomic<int> releases_waiting{0};
 
  private:
   friend expected<void, AppError> apply_control_event(InputState& state, const ControlEvent& event,
@@ -86,6 +88,9 @@ class InputState {
   friend void release_all_input(InputState& state);
   friend void release_input_held_for(InputState& state, std::string_view session_id);
   friend void run_input_timers(InputState& state);
+
+  // Takes the lock ahead of any event that is waiting for it.
+  std::unique_lock<std::mutex> lock_for_release();
 
   // With the lock held.
   bool holds_input() const;
