@@ -113,10 +113,14 @@ std::optional<std::chrono::steady_clock::time_point> InputState::next_timer() co
 }
 
 void InputState::timers_changed() {
-  if (!owns_timers_) return;
+  const auto next = next_timer();
+  if (!owns_timers_ || !next) return;
   if (!timer_thread_.joinable()) {
     timer_thread_ = std::jthread([this](std::stop_token stop) { run_timer_thread(std::move(stop)); });
   }
+  // A later timer (a key pressed again) is found when the thread wakes anyway; only an earlier
+  // one is worth waking it for.
+  if (timer_thread_wakes_at_ && *next >= *timer_thread_wakes_at_) return;
   timers_changed_.notify_all();
 }
 
@@ -124,13 +128,13 @@ void InputState::run_timer_thread(std::stop_token stop) {
   std::unique_lock lock(mutex);
   while (!stop.stop_requested()) {
     run_due_timers();
-    const auto next = next_timer();
-    if (!next) {
+    timer_thread_wakes_at_ = next_timer();
+    if (!timer_thread_wakes_at_) {
       timers_changed_.wait(lock, stop, [&] { return next_timer().has_value(); });
       continue;
     }
-    // Woken early by a newer timer or a stop; the loop looks again either way.
-    timers_changed_.wait_until(lock, stop, *next, [] { return false; });
+    // Woken early by an earlier timer or a stop; the loop looks again either way.
+    timers_changed_.wait_until(lock, stop, *timer_thread_wakes_at_, [] { return false; });
   }
 }
 
@@ -202,7 +206,7 @@ expected<void, AppError> apply_control_event(InputState& state, const ControlEve
           },
       },
       event);
-  if (state.next_timer()) state.timers_changed();
+  state.timers_changed();
   return applied;
 }
 

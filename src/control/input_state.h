@@ -108,6 +108,8 @@ class InputState {
   bool owns_timers_;
   InputSink* sink_;
   std::condition_variable_any timers_changed_;
+  // When the timer thread wakes next; none while it waits for a timer to be set.
+  std::optional<std::chrono::steady_clock::time_point> timer_thread_wakes_at_;
   // Started with the first timer; stopped first when the state goes.
   std::jthread timer_thread_;
 };
