@@ -2,12 +2,15 @@
 // to its injection through XTest, synced with a private X server. Goal: well under 1 ms.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "commands/command_table.h"
 #include "control/input_state.h"
@@ -43,7 +46,8 @@ class InjectionFixture {
     const auto arguments = nlohmann::json::parse(arguments_json);
     const auto resolved = resolve_arguments(entry_.name, entry_.parameters, arguments);
     if (!resolved) abort_with(resolved.error());
-    const auto applied = apply_control_event(input_, resolved->get<ControlEvent>("event"));
+    const auto applied = apply_control_event(input_, resolved->get<ControlEvent>("event"),
+                                             {.session_id = resolved->get<std::string>("sessionId")});
     if (!applied) abort_with(applied.error().message());
   }
 
@@ -93,5 +97,39 @@ void WheelNotch(benchmark::State& state) {
   }
 }
 BENCHMARK(WheelNotch)->Unit(benchmark::kMicrosecond);
+
+// How long a release of everything held takes while several senders keep injecting into the
+// same X server, as a flood from a controller does: it waits for at most the one event being
+// injected, never for those waiting behind it. Goal: well under 100 ms.
+void ReleaseAllWithQueuedSenders(benchmark::State& state) {
+  XTestInputSink sink(server().display_name());
+  InputState input;
+  input.attach(sink);
+  std::atomic<bool> sending{true};
+  std::atomic<std::uint64_t> sent{0};
+  std::vector<std::jthread> senders;
+  for (int i = 0; i < state.range(0); ++i) {
+    senders.emplace_back([&] {
+      const std::vector<ControlEvent> events{Key{"KeyA", true}, Wheel{.delta_x = 0, .delta_y = 120}, Key{"KeyA", false},
+                                             Wheel{.delta_x = 0, .delta_y = -120}};
+      for (std::size_t n = 0; sending; ++n) {
+        const InputArrival arrival{.session_id = "s-1", .release_generation = input.release_generation};
+        (void)apply_control_event(input, events[n % events.size()], arrival);
+        ++sent;
+      }
+    });
+  }
+  for (auto _ : state) {
+    // The senders get going between releases; only the release is timed.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const auto asked = std::chrono::steady_clock::now();
+    release_all_input(input);
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count());
+  }
+  sending = false;
+  senders.clear();
+  state.counters["events_sent"] = static_cast<double>(sent);
+}
+BENCHMARK(ReleaseAllWithQueuedSenders)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 }  // namespace

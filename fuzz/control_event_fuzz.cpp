@@ -1,5 +1,5 @@
 // The controller's input events come from the other side of the session: no text may crash
-// the reader or the injection behind it. Both readers must agree on what they accept (the
+// the reader or the injection behind it, and none may turn the wheel without bound. Both readers must agree on what they accept (the
 // text reader also refuses repeated members, which a parsed value no longer shows).
 
 #include <chrono>
@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <string_view>
+#include <variant>
 
 #include "control/control_event_reader.h"
 #include "control/input_state.h"
@@ -42,7 +43,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (from_text && (!from_value || *from_value != *from_text)) std::abort();
   }
   if (!from_text) return 0;
-  (void)brenvoly::apply_control_event(state(), *from_text);
+  brenvoly::InputState& input = state();
+  (void)brenvoly::apply_control_event(input, *from_text,
+                                      {.session_id = "fuzz", .release_generation = input.release_generation});
+  // Whatever the event said, one wheel event turns each axis a few notches at most.
+  for (const auto& record : sink().records()) {
+    const auto* turn = std::get_if<brenvoly::WheelTurn>(&record);
+    if (turn != nullptr && (turn->amount > brenvoly::max_wheel_amount || turn->amount < -brenvoly::max_wheel_amount)) {
+      std::abort();
+    }
+  }
   sink().clear();
   return 0;
 }

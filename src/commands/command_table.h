@@ -18,7 +18,9 @@ class AppHandle;
 // The arguments are the call's own: a body that takes one over (moves it out) declares them
 // without const, the others as const.
 using SyncCommandBody = std::function<CommandAnswer(AppHandle& app, CommandArguments& arguments)>;
-// Runs as a task on the async workers; the arguments are its own.
+// Called on the dispatching thread, in the order of the calls, and the task it gives runs on the
+// async workers; a coroutine body therefore runs from its first line on a worker. The arguments
+// are its own.
 using AsyncCommandBody = Task<CommandAnswer> (*)(AppHandle& app, CommandArguments arguments);
 
 enum class CommandMode { sync, async };

@@ -1,5 +1,6 @@
 #pragma once
 // The controller's input on the host: one event per call, after the session binding check.
+// A release that comes after the call was dispatched drops the event.
 
 #include "commands/command_answer.h"
 #include "commands/command_arguments.h"

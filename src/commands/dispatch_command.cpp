@@ -32,24 +32,28 @@ CommandAnswer guarded(std::string_view command, Body&& body) {
   }
 }
 
-// The arguments are moved into the task and their values on into the body, never copied.
-Task<CommandAnswer> run_async_body(AppHandle& app, const CommandEntry& entry, nlohmann::json arguments) {
+Task<CommandAnswer> ready(CommandAnswer answer) { co_return answer; }
+
+// Resolves the arguments and calls the body here, on the dispatching thread and in the order
+// of the calls, so that a body can note where its call stands among the others before its task
+// runs. The arguments are moved into the body and their values on, never copied.
+Task<CommandAnswer> call_async_body(AppHandle& app, const CommandEntry& entry, nlohmann::json arguments) {
   auto resolved = resolve_arguments(entry.name, entry.parameters, std::move(arguments));
-  if (!resolved) co_return text_failure(resolved.error());
+  if (!resolved) return ready(text_failure(resolved.error()));
   if (entry.async_body == nullptr) {
-    co_return text_failure("command `" + std::string(entry.name) + "` is not available in this build");
+    return ready(text_failure("command `" + std::string(entry.name) + "` is not available in this build"));
   }
-  co_return co_await entry.async_body(app, std::move(*resolved));
+  return entry.async_body(app, std::move(*resolved));
 }
 
-Task<void> run_async_command(AppHandle& app, const CommandEntry& entry, CommandCall call) {
+Task<void> run_async_command(const CommandEntry& entry, Task<CommandAnswer> body, CommandReply reply) {
   CommandAnswer answer;
   try {
-    answer = co_await run_async_body(app, entry, std::move(call.arguments));
+    answer = co_await std::move(body);
   } catch (const std::exception& error) {
     answer = thrown_failure(entry.name, error);
   }
-  deliver(call.reply, std::move(answer));
+  deliver(reply, std::move(answer));
 }
 
 CommandAnswer run_sync_command(AppHandle& app, const CommandEntry& entry, nlohmann::json arguments) {
@@ -67,7 +71,14 @@ bool dispatch_command(AppHandle& app, CommandCall call) {
     deliver(call.reply,
             guarded(entry->name, [&] { return run_sync_command(app, *entry, std::move(call.arguments)); }));
   } else {
-    app.runtime().spawn(run_async_command(app, *entry, std::move(call)));
+    auto body = [&] {
+      try {
+        return call_async_body(app, *entry, std::move(call.arguments));
+      } catch (const std::exception& error) {
+        return ready(thrown_failure(entry->name, error));
+      }
+    }();
+    app.runtime().spawn(run_async_command(*entry, std::move(body), std::move(call.reply)));
   }
   return true;
 }

@@ -14,6 +14,8 @@ namespace brenvoly {
 Task<CommandAnswer> remote_signaling_start_command(AppHandle& app, CommandArguments arguments) {
   ManagedStates& states = app.states();
   const std::string& session_id = arguments.get<std::string>("sessionId");
+  // A start replaces the running session: what its controller holds goes up first.
+  release_all_input(states.input);
   const auto session = co_await start_signaling(app.runtime(), app.credential_store(), states.auth, states.connection,
                                                 states.signaling, session_id);
   if (!session) co_return app_error_failure(session.error());
@@ -59,6 +61,8 @@ Task<CommandAnswer> remote_signaling_stop_command(AppHandle& app, CommandArgumen
   // Keys held for the controller go up before the service hears that this side leaves.
   release_all_input(states.input);
   co_await stop_signaling(states.signaling);
+  // And whatever an event that passed its check before the stop pressed since.
+  release_all_input(states.input);
   co_return null_answer();
 }
 

@@ -5,7 +5,6 @@
 #include "control/key_table.h"
 #include "control/pointer_buttons.h"
 #include "control/pointer_placement.h"
-#include "control/pressed_input_tracker.h"
 
 namespace brenvoly {
 namespace {
@@ -24,6 +23,10 @@ DetachedInputSink detached_sink;
 
 AppError injection_failed() { return AppError::invalid_connection_request("input injection failed"); }
 
+std::int32_t bounded_wheel_amount(std::int32_t amount) {
+  return std::clamp(amount, -max_wheel_amount, max_wheel_amount);
+}
+
 template <class... F>
 struct overloaded : F... {
   using F::operator()...;
@@ -33,18 +36,18 @@ overloaded(F...) -> overloaded<F...>;
 
 }  // namespace
 
-InputState::InputState() : InputState(std::chrono::steady_clock::now) { flush_on_timer_ = true; }
+InputState::InputState() : InputState(std::chrono::steady_clock::now) { owns_timers_ = true; }
 
 InputState::InputState(MonotonicClock clock)
     : last_pointer_move(clock() - std::chrono::seconds(1)),
       clock_(std::move(clock)),
-      flush_on_timer_(false),
+      owns_timers_(false),
       sink_(&detached_sink) {}
 
 InputState::~InputState() {
-  if (flusher_.joinable()) {
-    flusher_.request_stop();
-    flusher_.join();
+  if (timer_thread_.joinable()) {
+    timer_thread_.request_stop();
+    timer_thread_.join();
   }
   release_all_input(*this);
 }
@@ -73,9 +76,6 @@ void InputState::hold_pointer_move(const PointerMove& move) {
   } else {
     held_pointer_move = move;
   }
-  if (!flush_on_timer_) return;
-  if (!flusher_.joinable()) flusher_ = std::jthread([this](std::stop_token stop) { run_flusher(std::move(stop)); });
-  held_move_changed_.notify_all();
 }
 
 void InputState::flush_held_pointer_move() {
@@ -86,40 +86,85 @@ void InputState::flush_held_pointer_move() {
   (void)inject_pointer_move(move);
 }
 
-void InputState::run_flusher(std::stop_token stop) {
+void InputState::release_pressed_inputs() {
+  PressedInputTracker(pressed_keys, pressed_buttons, *sink_, clock_()).release_all();
+  held_pointer_move.reset();
+  held_for.clear();
+}
+
+bool InputState::holds_input() const {
+  return !pressed_keys.empty() || !pressed_buttons.empty() || held_pointer_move.has_value();
+}
+
+void InputState::run_due_timers() {
+  const auto now = clock_();
+  if (held_pointer_move && now - last_pointer_move >= pointer_move_interval) flush_held_pointer_move();
+  PressedInputTracker(pressed_keys, pressed_buttons, *sink_, now).release_keys_pressed_by(now - quiet_key_limit);
+}
+
+std::optional<std::chrono::steady_clock::time_point> InputState::next_timer() const {
+  std::optional<std::chrono::steady_clock::time_point> next;
+  if (held_pointer_move) next = last_pointer_move + pointer_move_interval;
+  for (const auto& [key, pressed_at] : pressed_keys) {
+    const auto due = pressed_at + quiet_key_limit;
+    if (!next || due < *next) next = due;
+  }
+  return next;
+}
+
+void InputState::timers_changed() {
+  const auto next = next_timer();
+  if (!owns_timers_ || !next) return;
+  if (!timer_thread_.joinable()) {
+    timer_thread_ = std::jthread([this](std::stop_token stop) { run_timer_thread(std::move(stop)); });
+  }
+  // A later timer (a key pressed again) is found when the thread wakes anyway; only an earlier
+  // one is worth waking it for.
+  if (timer_thread_wakes_at_ && *next >= *timer_thread_wakes_at_) return;
+  timers_changed_.notify_all();
+}
+
+void InputState::run_timer_thread(std::stop_token stop) {
   std::unique_lock lock(mutex);
   while (!stop.stop_requested()) {
-    if (!held_pointer_move) {
-      held_move_changed_.wait(lock, stop, [&] { return held_pointer_move.has_value(); });
+    run_due_timers();
+    timer_thread_wakes_at_ = next_timer();
+    if (!timer_thread_wakes_at_) {
+      timers_changed_.wait(lock, stop, [&] { return next_timer().has_value(); });
       continue;
     }
-    const auto remaining = last_pointer_move + pointer_move_interval - clock_();
-    if (remaining <= std::chrono::steady_clock::duration::zero()) {
-      flush_held_pointer_move();
-      continue;
-    }
-    // Woken early by a newer held move or a stop; the loop looks again either way.
-    held_move_changed_.wait_for(lock, stop, remaining, [] { return false; });
+    // Woken early by an earlier timer or a stop; the loop looks again either way.
+    timers_changed_.wait_until(lock, stop, *timer_thread_wakes_at_, [] { return false; });
   }
 }
 
-void InputState::release_pressed_inputs() { PressedInputTracker(pressed_keys, pressed_buttons, *sink_).release_all(); }
-
-expected<void, AppError> apply_control_event(InputState& state, const ControlEvent& event) {
+expected<void, AppError> apply_control_event(InputState& state, const ControlEvent& event,
+                                             const InputArrival& arrival) {
+  // Events that came before a release are dropped without the lock, so that the release and
+  // whatever comes after it never wait behind them.
+  if (arrival.release_generation != state.release_generation.load()) return {};
+  // A release waits for the one event being injected, not for a stream of later ones.
+  while (state.releases_waiting.load() > 0) std::this_thread::yield();
   std::lock_guard lock(state.mutex);
+  if (arrival.release_generation != state.release_generation.load()) return {};
+  // A session that replaced another: nothing of the earlier controller stays held.
+  if (state.holds_input() && state.held_for != arrival.session_id) state.release_pressed_inputs();
+  if (state.held_for != arrival.session_id) state.held_for = arrival.session_id;
+
   if (!std::holds_alternative<PointerMove>(event) && !std::holds_alternative<ReleaseAll>(event)) {
     state.flush_held_pointer_move();
   }
-  PressedInputTracker chain(state.pressed_keys, state.pressed_buttons, *state.sink_);
+  const auto now = state.clock_();
+  PressedInputTracker chain(state.pressed_keys, state.pressed_buttons, *state.sink_, now);
   const auto inject = [&](const InputRecord& record) -> expected<void, AppError> {
     if (!chain.inject(record)) return unexpected(injection_failed());
     return {};
   };
-  return std::visit(
+  auto applied = std::visit(
       overloaded{
           [&](const PointerMove& move) -> expected<void, AppError> {
-            const auto elapsed = std::max(state.clock_() - state.last_pointer_move,
-                                          std::chrono::steady_clock::duration::zero());
+            const auto elapsed =
+                std::max(now - state.last_pointer_move, std::chrono::steady_clock::duration::zero());
             if (elapsed < pointer_move_interval) {
               state.hold_pointer_move(move);
               return {};
@@ -133,17 +178,26 @@ expected<void, AppError> apply_control_event(InputState& state, const ControlEve
             return inject(ButtonChange{.button = *button, .down = press.down});
           },
           [&](const Wheel& wheel) -> expected<void, AppError> {
-            if (wheel.delta_y != 0) {
-              if (auto turned = inject(WheelTurn{.axis = WheelAxis::vertical, .amount = wheel.delta_y}); !turned) {
+            if (const auto amount = bounded_wheel_amount(wheel.delta_y); amount != 0) {
+              if (auto turned = inject(WheelTurn{.axis = WheelAxis::vertical, .amount = amount}); !turned) {
                 return turned;
               }
             }
-            if (wheel.delta_x != 0) return inject(WheelTurn{.axis = WheelAxis::horizontal, .amount = wheel.delta_x});
+            if (const auto amount = bounded_wheel_amount(wheel.delta_x); amount != 0) {
+              return inject(WheelTurn{.axis = WheelAxis::horizontal, .amount = amount});
+            }
             return {};
           },
           [&](const Key& key) -> expected<void, AppError> {
             const auto virtual_key = virtual_key_for_code(key.code);
             if (!virtual_key) return unexpected(AppError::invalid_connection_request("unsupported key"));
+            // The controller repeats the press of a modifier it holds to show that it still
+            // does: that keeps the key down, it does not press it again.
+            const auto held = state.pressed_keys.find(*virtual_key);
+            if (key.down && held != state.pressed_keys.end() && is_modifier_virtual_key(*virtual_key)) {
+              held->second = now;
+              return {};
+            }
             return inject(KeyChange{.virtual_key = *virtual_key, .down = key.down});
           },
           [&](const ReleaseAll&) -> expected<void, AppError> {
@@ -152,11 +206,34 @@ expected<void, AppError> apply_control_event(InputState& state, const ControlEve
           },
       },
       event);
+  state.timers_changed();
+  return applied;
+}
+
+std::unique_lock<std::mutex> InputState::lock_for_release() {
+  ++releases_waiting;
+  std::unique_lock lock(mutex);
+  --releases_waiting;
+  return lock;
 }
 
 void release_all_input(InputState& state) {
-  std::lock_guard lock(state.mutex);
+  ++state.release_generation;
+  const auto lock = state.lock_for_release();
   state.release_pressed_inputs();
+}
+
+void release_input_held_for(InputState& state, std::string_view session_id) {
+  const auto lock = state.lock_for_release();
+  if (!state.holds_input() || state.held_for != session_id) return;
+  // Events of the session still on their way are dropped, not pressed again after this.
+  ++state.release_generation;
+  state.release_pressed_inputs();
+}
+
+void run_input_timers(InputState& state) {
+  std::lock_guard lock(state.mutex);
+  state.run_due_timers();
 }
 
 }  // namespace brenvoly

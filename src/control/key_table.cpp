@@ -20,6 +20,8 @@ constexpr std::array named_keys{
     NamedKey{"ArrowUp", 38},      NamedKey{"ArrowRight", 39},  NamedKey{"ArrowDown", 40},
 };
 
+constexpr std::array modifier_virtual_keys{std::uint16_t{16}, std::uint16_t{17}, std::uint16_t{18}};
+
 constexpr std::uint16_t f1_virtual_key = 112;
 constexpr unsigned function_key_count = 12;
 
@@ -62,6 +64,10 @@ std::optional<std::uint16_t> virtual_key_for_code(std::string_view code) {
     return static_cast<std::uint16_t>(*letter & ~0x20);  // upper case
   }
   return function_key(code);
+}
+
+bool is_modifier_virtual_key(std::uint16_t virtual_key) {
+  return std::ranges::find(modifier_virtual_keys, virtual_key) != modifier_virtual_keys.end();
 }
 
 }  // namespace brenvoly

@@ -14,4 +14,7 @@ namespace brenvoly {
 // Anything else is none.
 std::optional<std::uint16_t> virtual_key_for_code(std::string_view code);
 
+// Shift, Control and Alt: keys that change others and never type on their own.
+bool is_modifier_virtual_key(std::uint16_t virtual_key);
+
 }  // namespace brenvoly

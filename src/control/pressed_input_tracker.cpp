@@ -9,7 +9,7 @@ InjectResult PressedInputTracker::inject(const InputRecord& record) {
   if (!injected) return injected;
   if (const auto* key = std::get_if<KeyChange>(&record)) {
     if (key->down) {
-      keys_.insert(key->virtual_key);
+      keys_.insert_or_assign(key->virtual_key, now_);
     } else {
       keys_.erase(key->virtual_key);
     }
@@ -25,12 +25,20 @@ InjectResult PressedInputTracker::inject(const InputRecord& record) {
 }
 
 void PressedInputTracker::release_all() {
-  for (const std::uint16_t key : keys_) (void)next_.inject(KeyChange{.virtual_key = key, .down = false});
+  for (const auto& [key, pressed_at] : keys_) (void)next_.inject(KeyChange{.virtual_key = key, .down = false});
   keys_.clear();
   for (const std::string& name : buttons_) {
     if (const auto button = pointer_button_named(name)) (void)next_.inject(ButtonChange{.button = *button, .down = false});
   }
   buttons_.clear();
+}
+
+void PressedInputTracker::release_keys_pressed_by(std::chrono::steady_clock::time_point limit) {
+  std::erase_if(keys_, [&](const auto& held) {
+    if (held.second > limit) return false;
+    (void)next_.inject(KeyChange{.virtual_key = held.first, .down = false});
+    return true;
+  });
 }
 
 }  // namespace brenvoly

@@ -16,6 +16,9 @@ Task<void> teardown_live_session(AppHandle& app) {
   // Joining the capture thread blocks, so it waits on the blocking pool, not a worker.
   co_await app.runtime().run_blocking([&] { stop_capture(states.desktop); });
   co_await stop_signaling(states.signaling);
+  // An event whose binding check passed before the stop may have been injected since the first
+  // release; once the session is gone no event passes the check, so this is the last.
+  release_all_input(states.input);
 }
 
 }  // namespace brenvoly

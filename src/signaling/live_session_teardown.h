@@ -1,6 +1,7 @@
 #pragma once
 // Ends everything a live session left running on this computer, in a fixed order: held
-// input released, capture stopped and its thread joined, signalling stopped. Never fails.
+// input released, capture stopped and its thread joined, signalling stopped, and input
+// released again for what slipped in before the stop. Never fails.
 
 #include "lib/runtime.h"
 

@@ -245,7 +245,7 @@ TEST_F(InlineCommandTest, ReleaseAllLeavesNothingHeld) {
   InputState& input = app.states().input;
   {
     std::lock_guard lock(input.mutex);
-    input.pressed_keys = {0x11, 0x43};
+    input.pressed_keys = {{0x11, {}}, {0x43, {}}};
     input.pressed_buttons = {"left", "middle"};
   }
 

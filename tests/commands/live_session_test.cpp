@@ -2,9 +2,14 @@
 // host binding and permissions, and signing out tears the session down in order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "commands/answer_recorder.h"
@@ -19,6 +24,7 @@ namespace {
 
 using nlohmann::json;
 using Outcome = CommandReply::Outcome;
+using namespace std::chrono_literals;
 
 const std::string monitor_id = "screen:0:0";
 const json key_a_down = {{"kind", "key"}, {"code", "KeyA"}, {"down", true}};
@@ -93,7 +99,7 @@ TEST(LiveSessionCaptureTest, StartIsRefusedWithoutAHostBindingThatGrantsScreenVi
   }
 }
 
-TEST(LiveSessionInputTest, InputIsInjectedUntilRemoteInputIsWithdrawnOrThePumpEnds) {
+TEST(LiveSessionInputTest, InputIsInjectedUntilRemoteInputIsWithdrawnOrThePumpEndsThenWhatItHeldGoesUpOnce) {
   struct Case {
     std::string name;
     std::function<void(FakeSignalingPump&)> withdraw;
@@ -121,8 +127,88 @@ TEST(LiveSessionInputTest, InputIsInjectedUntilRemoteInputIsWithdrawnOrThePumpEn
       EXPECT_EQ(refused.outcome, Outcome::rejected);
       EXPECT_EQ(refused.json, refusal(c.message));
     }
-    EXPECT_TRUE(session.app.recording_input().records().empty());
+    EXPECT_EQ(session.app.recording_input().records(), std::vector<InputRecord>{key_a_up})
+        << "the first refusal released the key the session held, the second found nothing";
   }
+}
+
+TEST(LiveSessionInputTest, ReleaseAllAnswersAtOnceAndDropsWhatWasQueuedBeforeIt) {
+  LiveSession session;
+  const auto pump = session.bind("host", {"screen_view", "remote_input"});
+  // Every press takes a while to inject, so that the presses queue up behind each other.
+  session.app.recording_input().fail_when([](const InputRecord& record) {
+    if (const auto* key = std::get_if<KeyChange>(&record); key != nullptr && key->down) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  });
+
+  constexpr std::size_t queued = 300;
+  std::vector<std::unique_ptr<AnswerRecorder>> presses;
+  for (std::size_t i = 0; i < queued; ++i) {
+    presses.push_back(std::make_unique<AnswerRecorder>());
+    ASSERT_TRUE(dispatch_command(session.app, presses.back()->call("desktop_control_input",
+                                                                   {{"sessionId", "s-1"}, {"event", key_a_down}})));
+  }
+  ASSERT_TRUE(eventually([&] { return !session.app.recording_input().records().empty(); }));
+
+  const auto asked = std::chrono::steady_clock::now();
+  EXPECT_EQ(call_sync(session.app, "desktop_control_release_all", json::object()).json, "null");
+  const auto answered = std::chrono::steady_clock::now();
+  // A time-out: the bound holds however many events wait, with room for a loaded machine.
+  EXPECT_LT(answered - asked, std::chrono::milliseconds(100));
+
+  for (const auto& press : presses) {
+    const auto answer = press->wait_for_answer();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->outcome, Outcome::resolved) << "a dropped event is answered as done";
+  }
+  const auto records = session.app.recording_input().records();
+  const auto release = std::ranges::find(records, InputRecord(key_a_up));
+  ASSERT_NE(release, records.end());
+  EXPECT_EQ(release + 1, records.end()) << "nothing queued before the release was injected after it";
+  EXPECT_LT(records.size(), queued / 2);
+}
+
+TEST(LiveSessionInputTest, AnInjectionCheckedBeforeATeardownDoesNotRunAfterIt) {
+  LiveSession session;
+  const auto pump = session.bind("host", {"screen_view", "remote_input"});
+  InputState& input = session.app.states().input;
+  // The first press holds the input lock until the test lets it go.
+  std::atomic<bool> first_injecting{false};
+  std::atomic<bool> hold_first{true};
+  session.app.recording_input().fail_when([&](const InputRecord& record) {
+    if (record != InputRecord(KeyChange{65, true})) return false;
+    first_injecting = true;
+    while (hold_first) std::this_thread::sleep_for(1ms);
+    return false;
+  });
+  AnswerRecorder first;
+  ASSERT_TRUE(dispatch_command(session.app, first.call("desktop_control_input", {{"sessionId", "s-1"}, {"event", key_a_down}})));
+  ASSERT_TRUE(eventually([&] { return first_injecting.load(); }));
+
+  // The second passes its binding check and waits for the lock.
+  AnswerRecorder second;
+  const json key_b_down = {{"kind", "key"}, {"code", "KeyB"}, {"down", true}};
+  ASSERT_TRUE(dispatch_command(session.app, second.call("desktop_control_input", {{"sessionId", "s-1"}, {"event", key_b_down}})));
+  std::this_thread::sleep_for(50ms);
+
+  const std::uint64_t generation = input.release_generation;
+  AnswerRecorder logout;
+  ASSERT_TRUE(dispatch_command(session.app, logout.call("auth_logout", json::object())));
+  const bool released = eventually([&] { return input.release_generation != generation; });
+  hold_first = false;
+  ASSERT_TRUE(released);
+
+  ASSERT_TRUE(logout.wait_for_answer());
+  const auto answer = second.wait_for_answer();
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->outcome, Outcome::resolved) << answer->json;
+  EXPECT_TRUE(pump.stop_requested());
+  EXPECT_EQ(session.app.recording_input().records(), (std::vector<InputRecord>{KeyChange{65, true}, key_a_up}))
+      << "the second press was dropped, not injected after the release";
+  std::lock_guard lock(input.mutex);
+  EXPECT_TRUE(input.pressed_keys.empty());
 }
 
 TEST(LiveSessionTeardownTest, SigningOutReleasesInputThenStopsCaptureThenSignalling) {

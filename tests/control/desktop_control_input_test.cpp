@@ -25,7 +25,8 @@ class DesktopControlInputTest : public ::testing::Test {
 };
 
 TEST_F(DesktopControlInputTest, AnEventWithoutAHostBindingIsDropped) {
-  ASSERT_TRUE(apply_control_event(app.states().input, Key{"KeyA", true}));
+  // Held for another session, which this refusal does not end.
+  ASSERT_TRUE(apply_control_event(app.states().input, Key{"KeyA", true}, {.session_id = "s-0"}));
   app.recording_input().clear();
 
   for (const json& event : {json{{"kind", "key"}, {"code", "KeyB"}, {"down", true}}, json{{"kind", "release_all"}},
@@ -37,7 +38,7 @@ TEST_F(DesktopControlInputTest, AnEventWithoutAHostBindingIsDropped) {
   }
   EXPECT_TRUE(app.recording_input().records().empty());
   std::lock_guard lock(app.states().input.mutex);
-  EXPECT_EQ(app.states().input.pressed_keys, std::unordered_set<std::uint16_t>{65}) << "release_all was dropped too";
+  EXPECT_TRUE(app.states().input.pressed_keys.contains(65)) << "release_all was dropped too";
 }
 
 TEST_F(DesktopControlInputTest, AnEventThatDoesNotReadIsRejectedWithTheFrameworkText) {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -29,14 +30,22 @@ class InputChainTest : public ::testing::Test {
  protected:
   InputChainTest() { state.attach(sink); }
 
-  expected<void, AppError> apply(const ControlEvent& event) { return apply_control_event(state, event); }
+  // Comes now, in the session `session_id`.
+  InputArrival arrival(std::string_view session_id = "s-1") {
+    return {.session_id = session_id, .release_generation = state.release_generation.load()};
+  }
+  expected<void, AppError> apply(const ControlEvent& event, std::string_view session_id = "s-1") {
+    return apply_control_event(state, event, arrival(session_id));
+  }
   void apply_all(const std::vector<ControlEvent>& events) {
     for (const auto& event : events) ASSERT_TRUE(apply(event));
   }
 
   Keys keys() {
     std::lock_guard lock(state.mutex);
-    return state.pressed_keys;
+    Keys held;
+    for (const auto& [key, pressed_at] : state.pressed_keys) held.insert(key);
+    return held;
   }
   Buttons buttons() {
     std::lock_guard lock(state.mutex);
@@ -62,11 +71,13 @@ TEST_F(InputChainTest, EventsBecomeRecordsAndTrackWhatIsHeld) {
   const std::vector<SequenceCase> cases{
       {"key press", {Key{"KeyA", true}}, {key(65, true)}, {65}, {}},
       {"key press and release", {Key{"Keya", true}, Key{"KeyA", false}}, {key(65, true), key(65, false)}, {}, {}},
-      {"left and right modifiers share one entry",
+      {"left and right modifiers share one entry, and a held modifier is not pressed again",
        {Key{"ShiftLeft", true}, Key{"ShiftRight", true}, Key{"ShiftLeft", false}},
-       {key(16, true), key(16, true), key(16, false)},
+       {key(16, true), key(16, false)},
        {},
        {}},
+      {"a held key pressed again types again", {Key{"KeyA", true}, Key{"KeyA", true}}, {key(65, true), key(65, true)},
+       {65}, {}},
       {"release of a key not held is still injected", {Key{"F5", false}}, {key(116, false)}, {}, {}},
       {"buttons",
        {MouseButton{"left", true}, MouseButton{"middle", true}, MouseButton{"right", false}, MouseButton{"left", false}},
@@ -81,6 +92,13 @@ TEST_F(InputChainTest, EventsBecomeRecordsAndTrackWhatIsHeld) {
        {}},
       {"wheel: one axis only", {Wheel{.delta_x = 240, .delta_y = 0}}, {WheelTurn{WheelAxis::horizontal, 240}}, {}, {}},
       {"wheel without amounts injects nothing", {Wheel{}}, {}, {}, {}},
+      {"wheel amounts are bounded to three notches per axis",
+       {Wheel{.delta_x = std::numeric_limits<std::int32_t>::max(), .delta_y = std::numeric_limits<std::int32_t>::min()},
+        Wheel{.delta_x = -361, .delta_y = 359}},
+       {WheelTurn{WheelAxis::vertical, -360}, WheelTurn{WheelAxis::horizontal, 360}, WheelTurn{WheelAxis::vertical, 359},
+        WheelTurn{WheelAxis::horizontal, -360}},
+       {},
+       {}},
       {"release all with nothing held injects nothing", {ReleaseAll{}}, {}, {}, {}},
   };
   for (const auto& c : cases) {
@@ -168,11 +186,159 @@ TEST_F(InputChainTest, DestroyingTheStateReleasesWhatIsHeld) {
   {
     InputState doomed;
     doomed.attach(sink);
-    ASSERT_TRUE(apply_control_event(doomed, Key{"Enter", true}));
-    ASSERT_TRUE(apply_control_event(doomed, MouseButton{"right", true}));
+    ASSERT_TRUE(apply_control_event(doomed, Key{"Enter", true}, {.session_id = "s-1"}));
+    ASSERT_TRUE(apply_control_event(doomed, MouseButton{"right", true}, {.session_id = "s-1"}));
   }
   EXPECT_EQ(sink.records(), (std::vector<InputRecord>{key(13, true), button(PointerButton::right, true),
                                                       key(13, false), button(PointerButton::right, false)}));
+}
+
+// ---- what a release drops ----
+
+TEST_F(InputChainTest, AnEventThatCameBeforeAReleaseIsDroppedWithSuccess) {
+  ASSERT_TRUE(apply(Key{"KeyA", true}));
+  const InputArrival before = arrival();
+  release_all_input(state);
+  sink.clear();
+
+  for (const ControlEvent& event : std::vector<ControlEvent>{Key{"KeyB", true}, MouseButton{"left", true},
+                                                             Wheel{.delta_x = 0, .delta_y = 120},
+                                                             PointerMove{0.5, 0.5, "screen:0:0"}}) {
+    EXPECT_TRUE(apply_control_event(state, event, before));
+  }
+  EXPECT_TRUE(sink.records().empty()) << "nothing is injected after the release";
+
+  ASSERT_TRUE(apply(Key{"KeyB", true})) << "an event that came after it goes through";
+  EXPECT_EQ(sink.records(), std::vector<InputRecord>{key(66, true)});
+}
+
+TEST_F(InputChainTest, AHeldMoveIsDroppedByEveryRelease) {
+  struct Case {
+    std::string name;
+    std::function<void()> let_go;
+  };
+  const std::vector<Case> cases{
+      {"release all", [&] { release_all_input(state); }},
+      {"release_all event", [&] { ASSERT_TRUE(apply(ReleaseAll{})); }},
+      {"the session may no longer inject", [&] { release_input_held_for(state, "s-1"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    now += 1s;
+    ASSERT_TRUE(apply(PointerMove{0.0, 0.0, "screen:0:0"}));
+    now += 1ms;
+    ASSERT_TRUE(apply(PointerMove{1.0, 1.0, "screen:0:0"}));  // held back
+    sink.clear();
+
+    c.let_go();
+    now += 1s;
+    run_input_timers(state);
+    ASSERT_TRUE(apply(Key{"KeyA", true}));
+
+    EXPECT_EQ(sink.records(), std::vector<InputRecord>{key(65, true)}) << "the held move never went out";
+    release_all_input(state);
+  }
+}
+
+// ---- which session holds what ----
+
+TEST_F(InputChainTest, WhatASessionLeftIsReleasedOnceWhenItMayNoLongerInject) {
+  ASSERT_TRUE(apply(Key{"KeyA", true}, "s-1"));
+  ASSERT_TRUE(apply(MouseButton{"left", true}, "s-1"));
+  sink.clear();
+
+  release_input_held_for(state, "s-2");
+  EXPECT_TRUE(sink.records().empty()) << "another session's refusal leaves it held";
+
+  release_input_held_for(state, "s-1");
+  release_input_held_for(state, "s-1");
+  EXPECT_EQ(sink.records(), (std::vector<InputRecord>{key(65, false), button(PointerButton::left, false)}));
+  EXPECT_TRUE(keys().empty());
+  EXPECT_TRUE(buttons().empty());
+}
+
+TEST_F(InputChainTest, ASessionThatReplacedAnotherFirstReleasesWhatTheOtherLeft) {
+  ASSERT_TRUE(apply(Key{"ControlLeft", true}, "first"));
+  ASSERT_TRUE(apply(MouseButton{"right", true}, "first"));
+  sink.clear();
+
+  ASSERT_TRUE(apply(Key{"KeyB", true}, "second"));
+
+  EXPECT_EQ(sink.records(), (std::vector<InputRecord>{key(17, false), button(PointerButton::right, false),
+                                                      key(66, true)}));
+  release_input_held_for(state, "first");
+  EXPECT_EQ(keys(), Keys{66}) << "what the second session holds is its own";
+}
+
+// ---- keys whose controller went quiet ----
+
+TEST_F(InputChainTest, AKeyIsReleasedOnceItsControllerWasQuietForTwoSeconds) {
+  struct Step {
+    std::chrono::milliseconds at;
+    ControlEvent event;
+  };
+  struct Case {
+    std::string name;
+    std::vector<Step> steps;
+    std::chrono::milliseconds checked_at;
+    std::vector<InputRecord> records;
+    Keys keys;
+    Buttons buttons;
+  };
+  const std::vector<Case> cases{
+      {"held just under the limit", {{0ms, Key{"KeyA", true}}}, 1999ms, {key(65, true)}, {65}, {}},
+      {"released at the limit", {{0ms, Key{"KeyA", true}}}, 2000ms, {key(65, true), key(65, false)}, {}, {}},
+      {"a modifier pressed again is kept without a second press",
+       {{0ms, Key{"ShiftLeft", true}}, {1500ms, Key{"ShiftRight", true}}},
+       3499ms,
+       {key(16, true)},
+       {16},
+       {}},
+      {"a refreshed modifier goes two seconds after its last press",
+       {{0ms, Key{"AltLeft", true}}, {1500ms, Key{"AltLeft", true}}},
+       3500ms,
+       {key(18, true), key(18, false)},
+       {},
+       {}},
+      {"each key by its own last press",
+       {{0ms, Key{"KeyA", true}}, {1000ms, Key{"KeyB", true}}},
+       2500ms,
+       {key(65, true), key(66, true), key(65, false)},
+       {66},
+       {}},
+      {"a button is not a key", {{0ms, MouseButton{"left", true}}}, 5000ms, {button(PointerButton::left, true)}, {},
+       {"left"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    release_all_input(state);
+    sink.clear();
+    const auto start = now;
+    for (const Step& step : c.steps) {
+      now = start + step.at;
+      ASSERT_TRUE(apply(step.event));
+    }
+    now = start + c.checked_at;
+    run_input_timers(state);
+    EXPECT_EQ(sink.records(), c.records);
+    EXPECT_EQ(keys(), c.keys);
+    EXPECT_EQ(buttons(), c.buttons);
+  }
+}
+
+TEST(InputTimers, AQuietKeyIsReleasedOnItsOwn) {
+  RecordingInputSink sink;
+  InputState state;
+  state.attach(sink);
+  const auto pressed = std::chrono::steady_clock::now();
+  ASSERT_TRUE(apply_control_event(state, Key{"KeyA", true}, {.session_id = "s-1"}));
+
+  // A time-out: the limit is what is tested, with room for a loaded machine after it.
+  const auto deadline = pressed + quiet_key_limit + 5s;
+  while (sink.records().size() < 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+  const auto released = std::chrono::steady_clock::now();
+  EXPECT_EQ(sink.records(), (std::vector<InputRecord>{key(65, true), key(65, false)}));
+  EXPECT_GE(released - pressed, quiet_key_limit);
 }
 
 // ---- pointer placement ----
@@ -301,8 +467,8 @@ TEST(HeldPointerMove, IsInjectedOnceNoNewerMoveCameWithinTheInterval) {
   RecordingInputSink sink;
   InputState state;
   state.attach(sink);
-  ASSERT_TRUE(apply_control_event(state, PointerMove{0.0, 0.0, "screen:0:0"}));
-  ASSERT_TRUE(apply_control_event(state, PointerMove{0.5, 0.5, "screen:0:0"}));
+  ASSERT_TRUE(apply_control_event(state, PointerMove{0.0, 0.0, "screen:0:0"}, {.session_id = "s-1"}));
+  ASSERT_TRUE(apply_control_event(state, PointerMove{0.5, 0.5, "screen:0:0"}, {.session_id = "s-1"}));
 
   // Waits for the flush; the interval itself is not what is measured here.
   eventually([&] { return sink.records().size() >= 2; });
@@ -311,7 +477,7 @@ TEST(HeldPointerMove, IsInjectedOnceNoNewerMoveCameWithinTheInterval) {
 
 TEST(DetachedInputState, FailsEveryInjection) {
   InputState state;
-  const auto result = apply_control_event(state, Key{"KeyA", true});
+  const auto result = apply_control_event(state, Key{"KeyA", true}, {.session_id = "s-1"});
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), rejected("input injection failed"));
 }

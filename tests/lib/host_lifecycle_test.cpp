@@ -205,7 +205,7 @@ TEST_F(HostLifecycleTest, ExplicitExitReleasesHeldInputBeforeItEnds) {
   InputState& input = app.states().input;
   {
     std::lock_guard lock(input.mutex);
-    input.pressed_keys = {0x10, 0x41};
+    input.pressed_keys = {{0x10, {}}, {0x41, {}}};
     input.pressed_buttons = {"left"};
   }
 

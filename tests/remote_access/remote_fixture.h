@@ -53,7 +53,7 @@ class RemoteFixture : public ::testing::Test {
   // A key held down by remote input: gone once the live session was torn down.
   void hold_a_key() {
     std::lock_guard lock(app.states().input.mutex);
-    app.states().input.pressed_keys.insert(0x41);
+    app.states().input.pressed_keys.emplace(0x41, std::chrono::steady_clock::now());
   }
   bool key_still_held() {
     std::lock_guard lock(app.states().input.mutex);

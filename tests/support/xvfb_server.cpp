@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -211,6 +212,35 @@ expected<void, std::string> XvfbServer::remove_monitor(const std::string& name) 
   if (!display) return unexpected(display.error());
   X11ErrorTrap trap(*display);
   XRRDeleteMonitor(display->get(), display->root(), monitor_atom(*display, name));
+  return trap.sync();
+}
+
+expected<void, std::string> XvfbServer::set_screen_size(int width, int height) {
+  auto display = X11Display::open(display_name_);
+  if (!display) return unexpected(display.error());
+  Display* x = display->get();
+  X11ErrorTrap trap(*display);
+  const std::unique_ptr<XRRScreenResources, decltype(&XRRFreeScreenResources)> resources(
+      XRRGetScreenResourcesCurrent(x, display->root()), &XRRFreeScreenResources);
+  if (!resources || resources->ncrtc < 1 || resources->noutput < 1) {
+    return unexpected(std::string("the server offers no output to resize"));
+  }
+  std::string name = std::to_string(width) + "x" + std::to_string(height);
+  XRRModeInfo mode{};
+  mode.width = static_cast<unsigned int>(width);
+  mode.height = static_cast<unsigned int>(height);
+  mode.hTotal = mode.width;
+  mode.vTotal = mode.height;
+  mode.dotClock = static_cast<unsigned long>(width) * static_cast<unsigned long>(height) * 60;
+  mode.name = name.data();
+  mode.nameLength = static_cast<unsigned int>(name.size());
+  RROutput output = resources->outputs[0];
+  const RRMode added = XRRCreateMode(x, display->root(), &mode);
+  XRRAddOutputMode(x, output, added);
+  // The output goes dark first: the screen cannot shrink under it.
+  XRRSetCrtcConfig(x, resources.get(), resources->crtcs[0], CurrentTime, 0, 0, None, RR_Rotate_0, nullptr, 0);
+  XRRSetScreenSize(x, display->root(), width, height, width * 254 / 960, height * 254 / 960);
+  XRRSetCrtcConfig(x, resources.get(), resources->crtcs[0], CurrentTime, 0, 0, added, RR_Rotate_0, &output, 1);
   return trap.sync();
 }
 

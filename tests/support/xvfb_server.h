@@ -57,6 +57,9 @@ class XvfbServer {
   // screen's output, so the server lists no monitor of its own besides them.
   expected<void, std::string> set_monitors(const std::vector<Monitor>& monitors);
   expected<void, std::string> remove_monitor(const std::string& name);
+  // Changes the screen's resolution through RandR, as a user does in the display settings;
+  // no larger than the size the server started with.
+  expected<void, std::string> set_screen_size(int width, int height);
 
   // Ends the server now (as when the X server goes away under its clients).
   void stop();

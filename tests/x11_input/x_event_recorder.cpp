@@ -50,6 +50,13 @@ bool XEventRecorder::key_is_down(unsigned long keysym) {
   return (keys[code / 8] & (1 << (code % 8))) != 0;
 }
 
+bool XEventRecorder::key_auto_repeats(unsigned long keysym) {
+  XKeyboardState keyboard{};
+  XGetKeyboardControl(display_.get(), &keyboard);
+  const KeyCode code = XKeysymToKeycode(display_.get(), keysym);
+  return keyboard.global_auto_repeat == AutoRepeatModeOn && (keyboard.auto_repeats[code / 8] & (1 << (code % 8))) != 0;
+}
+
 unsigned int XEventRecorder::buttons_down() {
   Window root = 0, child = 0;
   int root_x = 0, root_y = 0, x = 0, y = 0;

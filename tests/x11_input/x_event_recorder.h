@@ -23,6 +23,8 @@ class XEventRecorder {
   std::vector<ObservedEvent> take_presses();
 
   bool key_is_down(unsigned long keysym);
+  // Whether the server would repeat the key while it is held.
+  bool key_auto_repeats(unsigned long keysym);
   // Mask of the buttons held (Button1Mask...).
   unsigned int buttons_down();
   // The pointer's root position.

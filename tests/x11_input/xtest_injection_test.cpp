@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <thread>
@@ -34,7 +36,9 @@ class XTestInjectionTest : public ::testing::Test {
     recorder.emplace(server.display_name());
   }
 
-  expected<void, AppError> apply(const ControlEvent& event) { return apply_control_event(*state, event); }
+  expected<void, AppError> apply(const ControlEvent& event) {
+    return apply_control_event(*state, event, {.session_id = "s-1", .release_generation = state->release_generation});
+  }
 
   XvfbServer server;
   std::optional<XTestInputSink> sink;
@@ -96,6 +100,8 @@ TEST_F(XTestInjectionTest, TheWheelClicksOncePerNotch) {
       {"left", {{.delta_x = -360, .delta_y = 0}}, {6, 6, 6}},
       {"vertical before horizontal", {{.delta_x = 120, .delta_y = 120}}, {4, 7}},
       {"half notches add up", {{.delta_x = 0, .delta_y = 60}, {.delta_x = 0, .delta_y = 60}}, {4}},
+      {"a huge turn gives three clicks", {{.delta_x = 0, .delta_y = std::numeric_limits<std::int32_t>::max()}}, {4, 4, 4}},
+      {"on each axis", {{.delta_x = std::numeric_limits<std::int32_t>::min(), .delta_y = 0}}, {6, 6, 6}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -170,6 +176,64 @@ TEST_F(XTestInjectionTest, ReleaseAllLetsGoOfEverythingHeld) {
   EXPECT_EQ(recorder->buttons_down(), 0u);
 }
 
+TEST_F(XTestInjectionTest, AHeldKeyDoesNotRepeatOnItsOwnAndRepeatsWhenTheControllerRepeatsIt) {
+  ASSERT_TRUE(recorder->key_auto_repeats(XK_q));
+  ASSERT_TRUE(apply(Key{"KeyQ", true}));
+  EXPECT_TRUE(recorder->key_is_down(XK_q));
+  EXPECT_FALSE(recorder->key_auto_repeats(XK_q));
+  // Longer than the server's delay before it repeats a held key.
+  std::this_thread::sleep_for(800ms);
+  EXPECT_EQ(without_positions(recorder->take_presses()), std::vector<ObservedEvent>{key_press(XK_q)});
+
+  ASSERT_TRUE(apply(Key{"KeyQ", true}));
+  EXPECT_EQ(without_positions(recorder->take_presses()),
+            (std::vector<ObservedEvent>{key_release(XK_q), key_press(XK_q)}));
+  EXPECT_TRUE(recorder->key_is_down(XK_q));
+
+  ASSERT_TRUE(apply(Key{"KeyQ", false}));
+  EXPECT_FALSE(recorder->key_is_down(XK_q));
+  EXPECT_TRUE(recorder->key_auto_repeats(XK_q)) << "its repeat is back once it is up";
+}
+
+TEST_F(XTestInjectionTest, AKeyWhoseControllerWentQuietIsUpOnTheServerAfterTwoSeconds) {
+  ASSERT_TRUE(apply(Key{"ShiftLeft", true}));
+  ASSERT_TRUE(apply(Key{"KeyQ", true}));
+  ASSERT_TRUE(apply(MouseButton{"left", true}));
+  const auto pressed = std::chrono::steady_clock::now();
+
+  // A time-out: the limit is what is tested, with room for a loaded machine after it.
+  const auto deadline = pressed + quiet_key_limit + 5s;
+  while ((recorder->key_is_down(XK_q) || recorder->key_is_down(XK_Shift_L)) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_GE(std::chrono::steady_clock::now() - pressed, quiet_key_limit);
+  EXPECT_FALSE(recorder->key_is_down(XK_q));
+  EXPECT_FALSE(recorder->key_is_down(XK_Shift_L));
+  EXPECT_TRUE(recorder->key_auto_repeats(XK_q));
+  EXPECT_EQ(recorder->buttons_down(), left_button_mask) << "a button is left to the session's own ending";
+}
+
+TEST_F(XTestInjectionTest, AfterAResolutionChangeThePointerReachesTheNewScreen) {
+  std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(apply(PointerMove{0.5, 0.5, "screen:0:0"}));
+  ASSERT_EQ(recorder->pointer(), (std::pair{640, 400}));
+
+  ASSERT_TRUE(server.set_screen_size(1024, 768));
+  struct MoveCase {
+    PointerMove move;
+    std::pair<int, int> pointer;
+  };
+  for (const auto& c : std::vector<MoveCase>{{{0.5, 0.5, "screen:0:0"}, {512, 384}},
+                                             {{1.0, 1.0, "screen:0:0"}, {1023, 767}},
+                                             {{0.0, 0.0, "screen:0:0"}, {0, 0}}}) {
+    SCOPED_TRACE(std::to_string(c.move.x));
+    std::this_thread::sleep_for(10ms);  // past the pacing interval
+    ASSERT_TRUE(apply(c.move));
+    EXPECT_EQ(recorder->pointer(), c.pointer);
+  }
+}
+
 TEST_F(XTestInjectionTest, EventsThatDoNotPassTheirChecksReachNoWindow) {
   const std::vector<std::pair<ControlEvent, std::string>> cases{
       {Key{"Key[", true}, "unsupported key"},
@@ -192,14 +256,14 @@ TEST(XTestInputSinkWithoutServer, FailsInsteadOfEndingTheProcess) {
   XTestInputSink sink(server.display_name());
   InputState state;
   state.attach(sink);
-  ASSERT_TRUE(apply_control_event(state, Key{"KeyA", true}));
+  ASSERT_TRUE(apply_control_event(state, Key{"KeyA", true}, {.session_id = "s-1"}));
   server.stop();
 
-  const auto result = apply_control_event(state, Key{"KeyA", false});
+  const auto result = apply_control_event(state, Key{"KeyA", false}, {.session_id = "s-1"});
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), AppError::invalid_connection_request("input injection failed"));
   std::lock_guard lock(state.mutex);
-  EXPECT_EQ(state.pressed_keys, std::unordered_set<std::uint16_t>{65}) << "the release did not happen";
+  EXPECT_TRUE(state.pressed_keys.contains(65)) << "the release did not happen";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xrandr.h>
 
 #include <cmath>
 #include <memory>
@@ -54,6 +55,19 @@ std::unordered_map<unsigned long, unsigned char> read_keycodes(Display* x) {
   return keycodes;
 }
 
+bool auto_repeats(Display* x, unsigned char keycode) {
+  XKeyboardState keyboard{};
+  XGetKeyboardControl(x, &keyboard);
+  return (keyboard.auto_repeats[keycode / 8] & (1 << (keycode % 8))) != 0;
+}
+
+void set_auto_repeat(Display* x, unsigned char keycode, bool on) {
+  XKeyboardControl control{};
+  control.key = keycode;
+  control.auto_repeat_mode = on ? AutoRepeatModeOn : AutoRepeatModeOff;
+  XChangeKeyboardControl(x, KBKey | KBAutoRepeatMode, &control);
+}
+
 }  // namespace
 
 XTestInputSink::XTestInputSink(std::string display_name) : display_name_(std::move(display_name)) {}
@@ -64,7 +78,18 @@ expected<X11Display*, std::string> XTestInputSink::connection() {
     auto opened = X11Display::open(display_name_);
     if (!opened) return unexpected(std::move(opened).error());
     display_.emplace(std::move(*opened));
-    keycodes_ = read_keycodes(display_->get());
+    Display* x = display_->get();
+    keycodes_ = read_keycodes(x);
+    // Keys held through a lost connection went up with it, but their auto-repeat stayed off.
+    for (const auto& [keycode, repeated] : held_keys_) {
+      if (repeated) set_auto_repeat(x, keycode, true);
+    }
+    held_keys_.clear();
+    int event_base = 0;
+    int error_base = 0;
+    if (XRRQueryExtension(x, &event_base, &error_base)) {
+      XRRSelectInput(x, display_->root(), RRScreenChangeNotifyMask);
+    }
   }
   return &*display_;
 }
@@ -92,9 +117,44 @@ InjectResult XTestInputSink::send(X11Display& display, const InputRecord& record
     const auto keysym = keysym_for_virtual_key(key->virtual_key);
     const auto keycode = keysym ? keycodes_.find(*keysym) : keycodes_.end();
     if (keycode == keycodes_.end()) return unexpected("no key for virtual key " + std::to_string(key->virtual_key));
-    XTestFakeKeyEvent(x, keycode->second, key->down ? True : False, CurrentTime);
+    if (key->down) {
+      press_key(display, keycode->second);
+    } else {
+      release_key(display, keycode->second);
+    }
   }
   return {};
+}
+
+void XTestInputSink::press_key(X11Display& display, unsigned char keycode) {
+  Display* x = display.get();
+  const auto [held, first_press] = held_keys_.try_emplace(keycode, false);
+  if (first_press) {
+    held->second = auto_repeats(x, keycode);
+    if (held->second) set_auto_repeat(x, keycode, false);
+  } else {
+    // The controller's own repeat: up first, so that the key types again.
+    XTestFakeKeyEvent(x, keycode, False, CurrentTime);
+  }
+  XTestFakeKeyEvent(x, keycode, True, CurrentTime);
+}
+
+void XTestInputSink::release_key(X11Display& display, unsigned char keycode) {
+  Display* x = display.get();
+  XTestFakeKeyEvent(x, keycode, False, CurrentTime);
+  const auto held = held_keys_.find(keycode);
+  if (held == held_keys_.end()) return;
+  if (held->second) set_auto_repeat(x, keycode, true);
+  held_keys_.erase(held);
+}
+
+void XTestInputSink::follow_screen_changes(X11Display& display) {
+  Display* x = display.get();
+  while (!display.lost() && XPending(x) > 0) {
+    XEvent event;
+    XNextEvent(x, &event);
+    XRRUpdateConfiguration(&event);
+  }
 }
 
 InjectResult XTestInputSink::turn_wheel(X11Display& display, const WheelTurn& turn) {
@@ -114,6 +174,7 @@ InjectResult XTestInputSink::turn_wheel(X11Display& display, const WheelTurn& tu
 VirtualScreen XTestInputSink::virtual_screen() {
   auto display = connection();
   if (!display) return {};
+  follow_screen_changes(**display);
   Display* x = (*display)->get();
   const int screen = DefaultScreen(x);
   return {.x = 0, .y = 0, .width = DisplayWidth(x, screen), .height = DisplayHeight(x, screen)};

@@ -1,12 +1,17 @@
 #pragma once
 // The controller's input injected into the X display through XTest, as if typed and moved
-// on this computer. The virtual screen is the root window; the monitors are the monitor
-// list's. Wheel amounts become clicks of buttons 4/5 (vertical) and 6/7 (horizontal),
-// one per 120; what is left over is kept for the next turn of the same axis.
+// on this computer. The virtual screen is the root window, followed through RandR as its size
+// changes; the monitors are the monitor list's. Wheel amounts become clicks of buttons 4/5
+// (vertical) and 6/7 (horizontal), one per 120; what is left over is kept for the next turn
+// of the same axis.
+//
+// A key held through here does not auto-repeat: the server would go on typing it while the
+// controller's events are late or gone. The controller sends its own repeats instead, and a
+// press of a key already down is injected as a new press. The key's auto-repeat comes back
+// when it is released.
 //
 // Used under the input state's lock, so by one thread at a time. The display is opened
-// on first use and again after it was lost; its keyboard map is read once then, so that an
-// injection makes no request that waits for a reply before its final sync.
+// on first use and again after it was lost; its keyboard map is read once then.
 
 #include <array>
 #include <cstdint>
@@ -32,10 +37,16 @@ class XTestInputSink final : public InputSink {
   expected<X11Display*, std::string> connection();
   InjectResult send(X11Display& display, const InputRecord& record);
   InjectResult turn_wheel(X11Display& display, const WheelTurn& turn);
+  void press_key(X11Display& display, unsigned char keycode);
+  void release_key(X11Display& display, unsigned char keycode);
+  // Takes in the screen changes the server announced, so the root's size is the current one.
+  void follow_screen_changes(X11Display& display);
 
   std::string display_name_;
   std::optional<X11Display> display_;
   std::unordered_map<unsigned long, unsigned char> keycodes_;  // keysym to the first key that types it
+  // Keys pressed through here and not released, and whether each auto-repeated before.
+  std::unordered_map<unsigned char, bool> held_keys_;
   std::array<std::int32_t, 2> wheel_remainder_{};  // by WheelAxis
 };
 

@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState, type KeyboardEvent, type PointerEvent } from "react";
 import { reportDiagnostic } from "../core/bridge";
 import type { ControlEvent } from "../session/protocol";
-import { HeldInput, mouseButtonNames, wheelEvent } from "./heldInput";
+import { HeldInput, heldModifierRefreshMs, mouseButtonNames, wheelEvent } from "./heldInput";
 import { mapPointerToVideo, nextZoomStep, type PictureLayout } from "./pictureGeometry";
 
 interface StageProps {
@@ -38,6 +38,17 @@ export function ControllerStage({ stream, layout, zoom, sharingStopped, sendCont
 
   // The picture goes away while reconnecting, too: nothing stays pressed meanwhile.
   useEffect(() => releaseHeld, []);
+
+  // A modifier held without events is kept down on the host by sending its press again. The
+  // timer outlives renders, so it sends through the latest props.
+  const sendLatest = useRef(send);
+  sendLatest.current = send;
+  useEffect(() => {
+    const timer = window.setInterval(() => {
+      for (const press of held.current.quietModifierPresses(performance.now())) sendLatest.current(press);
+    }, heldModifierRefreshMs / 2);
+    return () => window.clearInterval(timer);
+  }, []);
 
   useEffect(() => {
     const video = videoRef.current;
@@ -122,9 +133,9 @@ export function ControllerStage({ stream, layout, zoom, sharingStopped, sendCont
     if (button) send({ kind: "mouse_button", button, down });
   };
 
+  // Repeats go too: the host does not repeat a held key on its own.
   const onKey = (event: KeyboardEvent<HTMLVideoElement>, down: boolean) => {
     event.preventDefault();
-    if (down && event.repeat) return;
     send({ kind: "key", code: event.code, down });
   };
 

@@ -69,6 +69,24 @@ describe("held input", () => {
     expect(held.releaseAll()).toEqual([]);
   });
 
+  it("sends the press of a modifier again once it was held quietly, and only of a modifier", () => {
+    const held = new HeldInput();
+    held.note({ kind: "key", code: "ShiftLeft", down: true }, 0);
+    held.note({ kind: "key", code: "KeyA", down: true }, 0);
+    held.note({ kind: "key", code: "ControlRight", down: true }, 300);
+    held.note({ kind: "key", code: "AltLeft", down: true }, 0);
+    held.note({ kind: "key", code: "AltLeft", down: false }, 100);
+    expect(held.quietModifierPresses(499)).toEqual([]);
+    expect(held.quietModifierPresses(500)).toEqual([{ kind: "key", code: "ShiftLeft", down: true }]);
+
+    held.note({ kind: "key", code: "ShiftLeft", down: true }, 500);
+    expect(held.quietModifierPresses(800)).toEqual([{ kind: "key", code: "ControlRight", down: true }]);
+    expect(held.quietModifierPresses(1000)).toEqual([
+      { kind: "key", code: "ShiftLeft", down: true },
+      { kind: "key", code: "ControlRight", down: true },
+    ]);
+  });
+
   it.each([
     [0, 3, { kind: "wheel", delta_x: 0, delta_y: -120 }],
     [-2, -50, { kind: "wheel", delta_x: -120, delta_y: 120 }],
