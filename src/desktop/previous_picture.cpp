@@ -15,6 +15,9 @@ bool PreviousPicture::replace(const ScreenImage& image) {
     layout_ = image.layout;
   }
   bool changed = !same_shape;
+  remembered_ = true;
+  // An empty picture has no rows, and no buffer to copy them into.
+  if (row_bytes == 0) return changed;
   for (std::uint32_t row = 0; row < image.height; ++row) {
     const std::uint8_t* source = image.pixels + row * image.stride;
     std::uint8_t* kept = pixels_.data() + row * row_bytes;
@@ -23,7 +26,6 @@ bool PreviousPicture::replace(const ScreenImage& image) {
     std::memcpy(kept, source, row_bytes);
     changed = true;
   }
-  remembered_ = true;
   return changed;
 }
 
