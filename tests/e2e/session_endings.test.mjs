@@ -9,9 +9,11 @@ import { videoPosition } from "./controller_video.mjs";
 import { acceptSession, requestSession, signUpBoth, startProbe, startSessionWorld } from "./session_world.mjs";
 
 // The longest a held key or button may stay down once the ending is under way. A cut network
-// is noticed only when the host's peer connection reports "disconnected" (5 to 7 s here).
+// is noticed only when the host's peer connection reports "disconnected" (5 to 7 s here), which
+// releases the button; a key goes earlier, 2 s after the controller's last event reached it.
 const RELEASE_LIMIT_MS = 2000;
 const RELEASE_LIMIT_AFTER_CUT_MS = 10000;
+const KEY_RELEASE_LIMIT_AFTER_CUT_MS = 3000;
 
 let world;
 let host;
@@ -39,11 +41,16 @@ async function sessionWithInputHeld() {
   return video;
 }
 
-// Milliseconds from now until the host's X server holds nothing.
+// Milliseconds from now until the host's X server holds no key, and until it holds nothing.
 async function timeUntilReleased() {
   const startedAt = Date.now();
-  await waitFor("the host to hold nothing", async () => nothingHeld(await held()), { intervalMs: 20 });
-  return Date.now() - startedAt;
+  let keysAfter;
+  await waitFor("the host to hold nothing", async () => {
+    const state = await held();
+    if (keysAfter === undefined && state.keys.length === 0) keysAfter = Date.now() - startedAt;
+    return nothingHeld(state);
+  }, { intervalMs: 20 });
+  return { keysAfter, allAfter: Date.now() - startedAt };
 }
 
 // Both sides back to idle: no session window on either.
@@ -169,6 +176,7 @@ const endings = [
   {
     name: "the network is cut",
     limitMs: RELEASE_LIMIT_AFTER_CUT_MS,
+    keyLimitMs: KEY_RELEASE_LIMIT_AFTER_CUT_MS,
     end: () => world.namespaces.host.cut(),
     settle: async () => {
       // The host's session fails while the link stays down, and its indicator goes with it.
@@ -266,15 +274,16 @@ describe("the controller's window closed from outside while it waits for the hos
 });
 
 describe("however a session ends, nothing the controller held stays down on the host", { skip }, () => {
-  for (const { name, prepare, end, settle, limitMs = RELEASE_LIMIT_MS } of endings) {
+  for (const { name, prepare, end, settle, limitMs = RELEASE_LIMIT_MS, keyLimitMs = limitMs } of endings) {
     test(name, async () => {
       await sessionWithInputHeld();
       await prepare?.();
       const releasing = timeUntilReleased();
       await end();
-      const releasedAfter = await releasing;
-      measured.push([name, releasedAfter]);
-      assert.ok(releasedAfter <= limitMs, `released ${releasedAfter} ms after the ending`);
+      const { keysAfter, allAfter } = await releasing;
+      measured.push([name, { keys: keysAfter, all: allAfter }]);
+      assert.ok(keysAfter <= keyLimitMs, `keys released ${keysAfter} ms after the ending`);
+      assert.ok(allAfter <= limitMs, `released ${allAfter} ms after the ending`);
       await settle();
       // Nothing comes back down once the ending has run its course.
       await sleep(500);
