@@ -33,8 +33,15 @@ const windows = async (instance) => instance.call("plugin:window|get_all_windows
 // Opens the host indicator's controls and presses one; the indicator folds back to its bar after.
 async function indicatorAction(label) {
   const indicator = await host.app.page("host-session-indicator");
-  await indicator.click(".host-indicator-summary");
-  await indicator.click(`.host-indicator-actions button:has-text("${label}")`);
+  const action = indicator.locator(`.host-indicator-actions button:has-text("${label}")`);
+  // The controls fold back on their own (a timer, a lost focus); on a busy machine that can come
+  // between unfolding them and the click, so unfold again until the click lands.
+  await waitFor(`the indicator's "${label}" to be clicked`, async () => {
+    if (await action.isVisible()) return action.click({ timeout: 2000 }).then(() => true, () => false);
+    await indicator.click(".host-indicator-summary", { timeout: 2000 }).catch(() => {});
+    await action.waitFor({ state: "visible", timeout: 2000 }).catch(() => {});
+    return false;
+  });
   await indicator.waitForSelector(".host-indicator-summary");
 }
 
