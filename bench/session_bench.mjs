@@ -2,11 +2,13 @@
 // world as the end-to-end test): glass to glass, from a change drawn on the host's screen to its
 // presentation in the controller's video; input, from the controller's key event to the event on
 // the host's X display; the processor time of each process of both sides while the screen is
-// still and while a strip of it changes 15 times a second, with the share of captured frames the
-// host's page drew; and the memory (PSS) of each side during the session. Prints figures;
-// asserts nothing about time. Needs root for the namespaces.
+// still, while a strip of it changes 15 times a second and while the whole screen changes 15
+// times a second, with the share of captured frames the host's page drew; and the memory (PSS)
+// of each side during the session. Prints figures; asserts nothing about time. Needs root for
+// the namespaces.
 //
 //   (cd tests/e2e && npm ci) && node bench/session_bench.mjs
+//   BENCH_SCREEN=1920x1080 node bench/session_bench.mjs  the host's screen size (default 1280x800)
 //   BENCH_LONG_MINUTES=10 node bench/session_bench.mjs   also: PSS over that long a changing screen
 //
 // The app is found as for the shell tests (BRENVOLY_APP, or BRENVOLY_BUILD_DIR, default build/dev).
@@ -24,6 +26,7 @@ const CHANGES = Number(process.env.BENCH_CHANGES ?? 200);
 const KEYS = 200;
 const PHASE_MS = 5000;
 const LONG_MINUTES = Number(process.env.BENCH_LONG_MINUTES ?? 0);
+const SCREEN = process.env.BENCH_SCREEN ?? "1280x800";
 const CLOCK_TICKS_PER_S = Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }));
 // The host's own pace (ui/src/session/hostVideo.ts): the capture thread, the page's frame poll
 // and the canvas stream each run at 15 per second, and a change waits on average half a period
@@ -135,37 +138,48 @@ async function countHostDraws(world) {
   return () => page.evaluate(() => window.__drawnFrames);
 }
 
-// Changes the strip 15 times a second for `ms`.
-async function changeStrip(probe, ms, firstCode) {
+// Changes the strip (`what` "code"), or the whole screen (`what` "scene"), 15 times a second
+// for `ms`; answers the number to show next.
+async function changeScreen(probe, ms, firstCode, what = "code") {
   const end = performance.now() + ms;
   let code = firstCode;
+  const answered = what === "code" ? (line) => line.drawn === code : (line) => line.scene === code;
   while (performance.now() < end) {
     const started = performance.now();
-    await probe.command(`code ${code}`, (line) => line.drawn === code);
+    await probe.command(`${what} ${code}`, answered);
     code = (code + 1) % 65536;
     await sleep(Math.max(0, CAPTURE_PERIOD_MS - (performance.now() - started)));
   }
   return code;
 }
 
-async function printCpuAndFrames(world, probe) {
-  await sleep(2000);  // the session's own start settles
-  await printCpu(world, "screen still", () => sleep(PHASE_MS));
+// Processor time while `what` changes 15 times a second, and the share of the frames captured
+// meanwhile that the host's page drew.
+async function printChangingCpuAndFrames(world, probe, what, firstCode, description) {
   const drawn = await countHostDraws(world);
   const before = { metrics: await world.host.call("desktop_capture_metrics"), drawn: await drawn() };
-  await printCpu(world, "a strip changing 15 times a second", () => changeStrip(probe, PHASE_MS, 1000));
+  await printCpu(world, `${description} changing 15 times a second`, () => changeScreen(probe, PHASE_MS, firstCode, what));
   const after = { metrics: await world.host.call("desktop_capture_metrics"), drawn: await drawn() };
   const captured = after.metrics.encodedFrames - before.metrics.encodedFrames;
   const shown = after.drawn - before.drawn;
-  console.log(`frames the host's page drew while the strip changed: ${shown} of ${captured} captured ` +
-    `(${((100 * shown) / captured).toFixed(0)} %; captures between two changes repeat the picture and are not drawn)`);
+  console.log(`frames the host's page drew while ${description} changed: ${shown} of ${captured} captured ` +
+    `(${((100 * shown) / captured).toFixed(0)} %; captures between two changes repeat the picture and are not drawn); ` +
+    `capture dropped ${after.metrics.droppedFrames - before.metrics.droppedFrames} frames from its queue meanwhile`);
+}
+
+async function printCpuAndFrames(world, probe) {
+  await sleep(2000);  // the session's own start settles
+  await printCpu(world, "screen still", () => sleep(PHASE_MS));
+  await printChangingCpuAndFrames(world, probe, "code", 1000, "a strip");
+  await printChangingCpuAndFrames(world, probe, "scene", 1000, `the whole ${SCREEN} screen`);
+  await probe.command("pattern", (line) => line.painted);
 }
 
 async function printLongRunMemory(world, probe) {
   let code = 2000;
-  code = await changeStrip(probe, 60_000, code);
+  code = await changeScreen(probe, 60_000, code);
   await printMemory(world, "after one minute of a changing screen");
-  code = await changeStrip(probe, (LONG_MINUTES - 1) * 60_000, code);
+  code = await changeScreen(probe, (LONG_MINUTES - 1) * 60_000, code);
   await printMemory(world, `after ${LONG_MINUTES} minutes of a changing screen`);
 }
 
@@ -216,7 +230,7 @@ async function printMemory(world, when) {
   }
 }
 
-const world = await startSessionWorld();
+const world = await startSessionWorld({ hostScreen: SCREEN });
 try {
   const { partnerId, shownCode } = await signUpBoth(world);
   const probe = await startProbe(world.host.desktop.display);

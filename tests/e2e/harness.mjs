@@ -91,9 +91,9 @@ export async function stopProcess(child) {
 }
 
 // A private X server (display number chosen by the server) with a tray host on it, unless
-// `tray` is false: a desktop that has none.
-export async function startDesktop({ tray: withTray = true } = {}) {
-  const xvfb = startProcess("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x800x24", "-noreset", "-nolisten", "tcp"], {
+// `tray` is false: a desktop that has none. `screen` is its size, WIDTHxHEIGHT.
+export async function startDesktop({ tray: withTray = true, screen = "1280x800" } = {}) {
+  const xvfb = startProcess("Xvfb", ["-displayfd", "3", "-screen", "0", `${screen}x24`, "-noreset", "-nolisten", "tcp"], {
     stdio: ["ignore", "ignore", "pipe", "pipe"],
   });
   let announced = "";

@@ -43,8 +43,8 @@ export async function startProbe(display) {
   };
 }
 
-async function startInstance(world, role, network) {
-  const desktop = await startDesktop();
+async function startInstance(world, role, network, screen) {
+  const desktop = await startDesktop({ screen });
   const profile = await makeProfile();
   const keyring = await startKeyring(profile);
   // The stand-in's port inside the namespace leads to the stand-in, so the app's service
@@ -87,12 +87,13 @@ async function startInstance(world, role, network) {
   return instance;
 }
 
-export async function startSessionWorld() {
+// `hostScreen`: the size of the host's screen, WIDTHxHEIGHT.
+export async function startSessionWorld({ hostScreen } = {}) {
   const serviceData = await mkdtemp(path.join(tmpdir(), "brenvoly-service-"));
   const world = { service: await startService(serviceData) };
   const namespaces = await createNamespacePair();
   world.namespaces = namespaces;
-  world.host = await startInstance(world, "host", namespaces.host);
+  world.host = await startInstance(world, "host", namespaces.host, hostScreen);
   world.controller = await startInstance(world, "controller", namespaces.controller);
   world.stop = async () => {
     for (const instance of [world.controller, world.host]) await instance?.stop().catch(() => {});

@@ -14,7 +14,7 @@ std::string_view trimmed(std::string_view text) {
 }
 
 // Decimal, or hexadecimal after 0x; nothing else on the line.
-expected<ProbeCommand, std::string> parse_code(std::string_view argument) {
+expected<std::uint16_t, std::string> parse_number(std::string_view name, std::string_view argument) {
   int base = 10;
   if (argument.starts_with("0x") || argument.starts_with("0X")) {
     argument.remove_prefix(2);
@@ -24,9 +24,9 @@ expected<ProbeCommand, std::string> parse_code(std::string_view argument) {
   const auto [end, error] = std::from_chars(argument.data(), argument.data() + argument.size(), value, base);
   if (argument.empty() || error != std::errc() || end != argument.data() + argument.size() ||
       value > std::numeric_limits<std::uint16_t>::max()) {
-    return unexpected(std::string("code takes one whole number from 0 to 65535"));
+    return unexpected(std::string(name) + " takes one whole number from 0 to 65535");
   }
-  return ProbeCommand{DrawCode{static_cast<std::uint16_t>(value)}};
+  return static_cast<std::uint16_t>(value);
 }
 
 }  // namespace
@@ -37,7 +37,12 @@ expected<ProbeCommand, std::string> parse_probe_command(std::string_view line) {
   const std::string_view name = line.substr(0, space);
   const std::string_view argument = space == std::string_view::npos ? std::string_view() : trimmed(line.substr(space));
   if (name.empty()) return unexpected(std::string("empty line"));
-  if (name == "code") return parse_code(argument);
+  if (name == "code" || name == "scene") {
+    auto number = parse_number(name, argument);
+    if (!number) return unexpected(number.error());
+    if (name == "code") return ProbeCommand{DrawCode{*number}};
+    return ProbeCommand{ShowScene{*number}};
+  }
   if (name != "raise" && name != "pattern" && name != "held" && name != "quit") {
     return unexpected("unknown command \"" + std::string(name) + "\"");
   }

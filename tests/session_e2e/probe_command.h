@@ -13,12 +13,15 @@ namespace brenvoly {
 struct DrawCode {
   std::uint16_t code;
 };
+struct ShowScene {
+  std::uint16_t number;
+};
 struct RaiseWindow {};
 struct RepaintPattern {};
 struct ReadHeld {};
 struct Quit {};
 
-using ProbeCommand = std::variant<DrawCode, RaiseWindow, RepaintPattern, ReadHeld, Quit>;
+using ProbeCommand = std::variant<DrawCode, ShowScene, RaiseWindow, RepaintPattern, ReadHeld, Quit>;
 
 // One line without its line feed; spaces (and a carriage return) around it do not count.
 // The error says what was wrong, for the caller to pass on.

@@ -29,11 +29,6 @@ constexpr int strip_x = 64;
 constexpr int strip_y = 160;
 constexpr int margin = 16;
 
-// Edges: right and bottom exclusive.
-struct Box {
-  int left, top, right, bottom;
-};
-
 constexpr Box squares_box{strip_x, strip_y, strip_x + bits * square, strip_y + square};
 constexpr Box strip_box{squares_box.left - margin, squares_box.top - margin, squares_box.right + margin,
                         squares_box.bottom + margin};
@@ -115,6 +110,8 @@ void ScreenPattern::paint(std::uint16_t code) {
   XSetClipMask(x, gc_, None);
   draw_code(code);
 }
+
+Box ScreenPattern::strip() { return strip_box; }
 
 void ScreenPattern::draw_code(std::uint16_t code) {
   Display* x = display_.get();

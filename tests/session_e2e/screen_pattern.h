@@ -14,6 +14,11 @@ struct _XGC;  // Xlib's graphics context
 
 namespace brenvoly {
 
+// A rectangle on the window; right and bottom edges exclusive.
+struct Box {
+  int left, top, right, bottom;
+};
+
 class ScreenPattern {
  public:
   // Pixel values of the colours the pattern uses, in the screen's default colour map.
@@ -35,6 +40,8 @@ class ScreenPattern {
   void paint(std::uint16_t code);
   // The strip alone.
   void draw_code(std::uint16_t code);
+  // Where the strip lies.
+  static Box strip();
 
  private:
   const X11Display& display_;

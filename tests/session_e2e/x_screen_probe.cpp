@@ -24,8 +24,13 @@
 // Commands on standard input, one a line (spaces around it do not count):
 //   code N    N from 0 to 65535, decimal or 0x hexadecimal: shows N in the strip, syncs
 //             -> {"drawn":N,"t":T}  (N decimal, T read once the sync returned)
+//   scene N   N as for code: repaints the whole screen with busy picture N instead of the
+//             cells (a page of text-like glyph rows over a gradient, scrolled down 7 pixels
+//             further for each N, so that two numbers in a row differ in every row of the
+//             screen), the strip showing N, syncs -> {"scene":N,"t":T}. Until the next
+//             pattern, raise and exposure repaint scene N with the code shown last.
 //   raise     raises the window, takes the focus back, repaints, syncs -> {"raised":true}
-//   pattern   repaints the picture with code 0, syncs -> {"painted":true}
+//   pattern   repaints the cells with code 0, syncs -> {"painted":true}
 //   held      what the X server holds down now, whoever pressed it (XQueryKeymap, XQueryPointer)
 //             -> {"keys":["Shift_L",...],"buttons":[1,...]}  (keys by unshifted keysym name, in
 //             keycode order; buttons 1 to 5)
@@ -58,12 +63,14 @@
 #include <cstdio>
 #include <cstring>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 
 #include "platform/x11/x11_display.h"
 #include "session_e2e/probe_command.h"
+#include "session_e2e/scene_picture.h"
 #include "session_e2e/screen_pattern.h"
 #include "x11_input/x_input_window.h"
 
@@ -135,7 +142,7 @@ class Probe {
 
   // The process's exit status.
   int run() {
-    pattern_.paint(code_);
+    repaint();
     if (auto synced = trap_.sync(); !synced) return fail(synced.error());
     print(Json{{"ready", true}, {"width", width_}, {"height", height_}});
 
@@ -167,7 +174,7 @@ class Probe {
       XNextEvent(x, &event);
       const std::int64_t t = monotonic_ns();
       if (event.type == Expose) {
-        if (event.xexpose.count == 0) pattern_.paint(code_);  // the last of a series
+        if (event.xexpose.count == 0) repaint();  // the last of a series
       } else if (auto observed = observe(event)) {
         print(describe(*observed, t));
       }
@@ -221,23 +228,46 @@ class Probe {
       if (auto synced = trap_.sync(); !synced) return unexpected(synced.error());
       const std::int64_t t = monotonic_ns();
       print(Json{{"drawn", code_}, {"t", t}});
+    } else if (const auto* scene = std::get_if<ShowScene>(&*command)) {
+      if (!scenes_) {
+        auto made = ScenePicture::create(display_, window_, width_, height_);
+        if (!made) return unexpected(made.error());
+        scenes_.emplace(std::move(*made));
+      }
+      code_ = scene->number;
+      scene_ = scene->number;
+      repaint();
+      if (auto synced = trap_.sync(); !synced) return unexpected(synced.error());
+      const std::int64_t t = monotonic_ns();
+      print(Json{{"scene", code_}, {"t", t}});
     } else if (std::holds_alternative<RaiseWindow>(*command)) {
       if (auto raised = raise_and_focus(display_, window_); !raised) return unexpected(raised.error());
       // What covered the window is gone now; the answer promises the picture is back.
-      pattern_.paint(code_);
+      repaint();
       if (auto synced = trap_.sync(); !synced) return unexpected(synced.error());
       print(Json{{"raised", true}});
     } else if (std::holds_alternative<ReadHeld>(*command)) {
       print(held_now());
     } else if (std::holds_alternative<RepaintPattern>(*command)) {
       code_ = 0;
-      pattern_.paint(code_);
+      scene_.reset();
+      repaint();
       if (auto synced = trap_.sync(); !synced) return unexpected(synced.error());
       print(Json{{"painted", true}});
     } else {
       return Next::stop;
     }
     return Next::go_on;
+  }
+
+  // The whole picture shown now, each pixel written once.
+  void repaint() {
+    if (!scene_) {
+      pattern_.paint(code_);
+      return;
+    }
+    scenes_->show(*scene_, ScreenPattern::strip());
+    pattern_.draw_code(code_);
   }
 
   Json held_now() const {
@@ -272,6 +302,8 @@ class Probe {
   int width_;
   int height_;
   ScreenPattern pattern_;
+  std::optional<ScenePicture> scenes_;  // made on the first scene command
+  std::optional<std::uint16_t> scene_;  // shown instead of the cells
   std::uint16_t code_ = 0;
   std::string pending_;    // the line read so far
   bool skipping_ = false;  // inside a line that was too long

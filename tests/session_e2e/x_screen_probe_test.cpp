@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -128,6 +129,7 @@ TEST_F(ScreenProbeTest, ShowsTheGridAndTheCodesItIsSentAndOutlivesBadCommands) {
   const std::vector<std::string> bad_lines{"",          "dance",       "code",     "code 65536",
                                            "code -1",   "code 0x",     "code 12abc", "code 1 2",
                                            "raise now", "quit please", "held keys", "\xff\xfe", "code \xc3",
+                                           "scene",     "scene 65536", "scene 0x1 x",
                                            std::string(2000, 'x')};
   for (const auto& line : bad_lines) {
     SCOPED_TRACE(line.substr(0, 20));
@@ -142,6 +144,52 @@ TEST_F(ScreenProbeTest, ShowsTheGridAndTheCodesItIsSentAndOutlivesBadCommands) {
   EXPECT_EQ(answer("pattern"), (Json{{"painted", true}}));
   expect_code_shown(0);
   EXPECT_EQ(pixel_at(*display, 0, 0), red);
+}
+
+// The whole screen, a row of pixel values after another.
+std::vector<unsigned long> screen_pixels(const X11Display& display, int width, int height) {
+  XImage* image = XGetImage(display.get(), display.root(), 0, 0, width, height, AllPlanes, ZPixmap);
+  std::vector<unsigned long> pixels;
+  if (image == nullptr) return pixels;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) pixels.push_back(XGetPixel(image, x, y));
+  }
+  XDestroyImage(image);
+  return pixels;
+}
+
+TEST_F(ScreenProbeTest, EachSceneRepaintsEveryRowOfTheScreenAndKeepsTheStrip) {
+  constexpr int width = 1280, height = 800;
+  std::vector<std::vector<unsigned long>> shown;
+  for (const int number : {1, 2, 0xFFFF}) {
+    SCOPED_TRACE("scene " + std::to_string(number));
+    const Json reply = answer("scene " + std::to_string(number));
+    ASSERT_EQ(reply.value("scene", -1), number) << reply;
+    EXPECT_GT(reply.value("t", std::int64_t{0}), 0);
+    expect_code_shown(static_cast<std::uint16_t>(number));
+    shown.push_back(screen_pixels(*display, width, height));
+    ASSERT_EQ(shown.back().size(), std::size_t{width} * height);
+  }
+  // Busy: far more colours than the cells have.
+  std::vector<unsigned long> colours(shown[0]);
+  std::sort(colours.begin(), colours.end());
+  EXPECT_GT(std::unique(colours.begin(), colours.end()) - colours.begin(), 200);
+  // Every row changes from one scene to the next, the strip's rows included (beside it).
+  for (std::size_t next = 1; next < shown.size(); ++next) {
+    int unchanged_rows = 0;
+    for (int y = 0; y < height; ++y) {
+      const auto row = shown[next - 1].begin() + std::ptrdiff_t{y} * width;
+      if (std::equal(row, row + width, shown[next].begin() + std::ptrdiff_t{y} * width)) ++unchanged_rows;
+    }
+    EXPECT_EQ(unchanged_rows, 0) << "between scene " << next - 1 << " and " << next;
+  }
+
+  // A covering window that goes away leaves the scene, not the cells; pattern brings them back.
+  EXPECT_EQ(answer("raise"), (Json{{"raised", true}}));
+  EXPECT_EQ(screen_pixels(*display, width, height), shown.back());
+  EXPECT_EQ(answer("pattern"), (Json{{"painted", true}}));
+  EXPECT_EQ(pixel_at(*display, 0, 0), red);
+  expect_code_shown(0);
 }
 
 // The lines describing events, without their times, which must grow and fall in

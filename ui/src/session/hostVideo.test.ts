@@ -1,16 +1,126 @@
-import { describe, expect, it } from "vitest";
-import { nextPollDelay } from "./hostVideo";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { invoke } from "../core/bridge";
+import { HostVideo, nextPollDelay } from "./hostVideo";
+
+vi.mock("../core/bridge", () => ({ invoke: vi.fn() }));
 
 describe("nextPollDelay", () => {
-  const now = 1_000_000;
-  // The next capture is due 66.67 ms after the last; the poll aims 4 ms after it.
+  const polledAt = 1_000_000;
+  // The next capture is due 66.67 ms after the last; the poll aims 4 ms after it, counted from
+  // the start of the last poll.
   it.each([
-    ["no frame fetched: one poll period", null, 67],
-    ["frame captured just now: just after the next capture", now, 70.67],
-    ["frame 30 ms old: sooner", now - 30, 40.67],
-    ["frame 60 ms old: at most half a period sooner", now - 60, 33.5],
-    ["frame from the future (clock step): at most half a period later", now + 200, 100.5],
-  ])("%s", (_name, capturedAtMs, delay) => {
-    expect(nextPollDelay(capturedAtMs, now)).toBeCloseTo(delay, 1);
+    ["no frame fetched: one poll period", null, polledAt, 67],
+    ["frame captured as the poll began: just after the next capture", polledAt, polledAt, 70.67],
+    ["frame 30 ms old: sooner", polledAt - 30, polledAt, 40.67],
+    ["frame 60 ms old: at most half a period sooner", polledAt - 60, polledAt, 33.5],
+    ["frame from the future (clock step): at most half a period later", polledAt + 200, polledAt, 100.5],
+    ["the fetch took 20 ms of the period: the rest", polledAt, polledAt + 20, 50.67],
+    ["the fetch took longer than the period: at once", polledAt, polledAt + 90, 0],
+  ])("%s", (_name, capturedAtMs, now, delay) => {
+    expect(nextPollDelay(capturedAtMs, polledAt, now)).toBeCloseTo(delay, 1);
+  });
+});
+
+// A decode the test finishes or fails when it chooses.
+interface PendingDecode {
+  bytes: number;
+  bitmap: { close: ReturnType<typeof vi.fn> };
+  finish(): void;
+  fail(): void;
+}
+
+describe("HostVideo", () => {
+  let decodes: PendingDecode[];
+  let drawn: unknown[];
+  let frames: { capturedAtMs: number; width: number; height: number; dataUrl: string }[];
+  let events: { firstFrame: ReturnType<typeof vi.fn>; frameFailed: ReturnType<typeof vi.fn>; paused: () => boolean };
+
+  const frame = (text: string, width = 4) => ({ capturedAtMs: Date.now(), width, height: 2, dataUrl: `data:image/jpeg;base64,${btoa(text)}` });
+  const settle = () => vi.advanceTimersByTimeAsync(0);
+  const nextPoll = () => vi.advanceTimersToNextTimerAsync();
+
+  beforeEach(() => {
+    vi.useFakeTimers();
+    decodes = [];
+    drawn = [];
+    frames = [];
+    events = { firstFrame: vi.fn(), frameFailed: vi.fn(), paused: () => false };
+    vi.mocked(invoke).mockReset();
+    vi.mocked(invoke).mockImplementation(async () => frames.shift() ?? null);
+    const context = {
+      canvas: { width: 0, height: 0 },
+      drawImage: (bitmap: unknown) => drawn.push(bitmap),
+    };
+    Object.assign(context.canvas, {
+      getContext: () => context,
+      captureStream: () => ({ getVideoTracks: () => [{ enabled: true, stop() {} }], getTracks: () => [] }),
+    });
+    vi.stubGlobal("document", { createElement: () => context.canvas });
+    vi.stubGlobal("createImageBitmap", (blob: Blob) =>
+      new Promise((resolve, reject) => {
+        const bitmap = { close: vi.fn() };
+        decodes.push({ bytes: blob.size, bitmap, finish: () => resolve(bitmap), fail: () => reject(new Error("bad jpeg")) });
+      }),
+    );
+  });
+
+  afterEach(() => {
+    vi.useRealTimers();
+    vi.unstubAllGlobals();
+  });
+
+  it("fetches the next frame while the last one decodes, and never draws an older frame over a newer one", async () => {
+    const video = new HostVideo(events);
+    video.start();
+    frames.push(frame("first"), frame("second"));
+    await nextPoll();
+    expect(decodes).toHaveLength(1);
+    await nextPoll();
+    expect(invoke).toHaveBeenCalledTimes(2);
+    expect(decodes).toHaveLength(2);
+    expect(decodes[1].bytes).toBe("second".length);
+
+    decodes[1].finish();
+    await settle();
+    decodes[0].finish();
+    await settle();
+    expect(drawn).toEqual([decodes[1].bitmap]);
+    expect(decodes[0].bitmap.close).toHaveBeenCalled();
+    expect(events.firstFrame).toHaveBeenCalledTimes(1);
+    video.stop();
+  });
+
+  it("decodes a picture once while it stays the same, and again after a failed decode or a new size", async () => {
+    const video = new HostVideo(events);
+    video.start();
+    frames.push(frame("same"), frame("same"), frame("same", 8), frame("broken"), frame("broken"));
+    await nextPoll();
+    decodes[0].finish();
+    await nextPoll();
+    expect(decodes).toHaveLength(1);  // the same picture: nothing to decode
+
+    await nextPoll();
+    expect(decodes).toHaveLength(2);  // same bytes, another size
+    decodes[1].finish();
+    await nextPoll();
+    decodes[2].fail();
+    await settle();
+    expect(events.frameFailed).toHaveBeenCalledTimes(1);
+    await nextPoll();
+    expect(decodes).toHaveLength(4);  // the failed picture is tried again
+    expect(drawn).toEqual([decodes[0].bitmap, decodes[1].bitmap]);
+    video.stop();
+  });
+
+  it("draws nothing that finishes decoding after the stop, and releases it", async () => {
+    const video = new HostVideo(events);
+    video.start();
+    frames.push(frame("late"));
+    await nextPoll();
+    video.stop();
+    decodes[0].finish();
+    await settle();
+    expect(drawn).toEqual([]);
+    expect(decodes[0].bitmap.close).toHaveBeenCalled();
   });
 });

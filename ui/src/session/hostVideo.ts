@@ -1,6 +1,7 @@
 // The host's screen as a video track: the back end captures JPEG frames, the page draws the
 // newest one onto a canvas and the canvas is streamed.
 import { invoke } from "../core/bridge";
+import { base64Bytes } from "./base64Bytes";
 
 export const CAPTURE_FPS = 15;
 const FRAME_POLL_MS = 67;
@@ -34,28 +35,37 @@ const JPEG_DATA_URL_PREFIX = "data:image/jpeg;base64,";
 // keep every decoded frame in the engine's image cache, hundreds of megabytes within a minute.
 function decode(dataUrl: string): Promise<ImageBitmap> {
   if (!dataUrl.startsWith(JPEG_DATA_URL_PREFIX)) return Promise.reject(new Error("frame_decode_failed"));
-  const text = atob(dataUrl.slice(JPEG_DATA_URL_PREFIX.length));
-  const bytes = new Uint8Array(text.length);
-  for (let index = 0; index < text.length; index += 1) bytes[index] = text.charCodeAt(index);
-  return createImageBitmap(new Blob([bytes], { type: "image/jpeg" }));
+  try {
+    return createImageBitmap(new Blob([base64Bytes(dataUrl, JPEG_DATA_URL_PREFIX.length)], { type: "image/jpeg" }));
+  } catch {
+    return Promise.reject(new Error("frame_decode_failed"));
+  }
 }
 
-// The wait before the next poll: one poll period, moved by at most half a period so that the
-// poll comes soon after the next capture (a frame is captured every 1000 / CAPTURE_FPS ms)
-// instead of drifting anywhere up to a whole period behind it.
-export function nextPollDelay(capturedAtMs: number | null, nowMs: number): number {
-  if (capturedAtMs === null) return FRAME_POLL_MS;
-  const nextPickUp = capturedAtMs + 1000 / CAPTURE_FPS + PICKUP_AFTER_CAPTURE_MS;
-  const shift = Math.max(-FRAME_POLL_MS / 2, Math.min(FRAME_POLL_MS / 2, nextPickUp - nowMs - FRAME_POLL_MS));
-  return FRAME_POLL_MS + shift;
+// The wait before the next poll, counted from the start of the last one: one poll period,
+// moved by at most half a period so that the poll comes soon after the next capture (a frame is
+// captured every 1000 / CAPTURE_FPS ms) instead of drifting anywhere up to a whole period
+// behind it. A fetch that took longer than that is followed by the next poll at once.
+export function nextPollDelay(capturedAtMs: number | null, polledAtMs: number, nowMs: number): number {
+  let period = FRAME_POLL_MS;
+  if (capturedAtMs !== null) {
+    const nextPickUp = capturedAtMs + 1000 / CAPTURE_FPS + PICKUP_AFTER_CAPTURE_MS;
+    period += Math.max(-FRAME_POLL_MS / 2, Math.min(FRAME_POLL_MS / 2, nextPickUp - polledAtMs - FRAME_POLL_MS));
+  }
+  return Math.max(0, period - (nowMs - polledAtMs));
 }
 
 export class HostVideo {
   private timer: ReturnType<typeof setTimeout> | null = null;
   private drewFirstFrame = false;
-  // The picture on the canvas: a frame with the same data URL and size is neither decoded nor
-  // drawn, so an unchanged screen gives the canvas stream nothing new to encode and send.
-  private drawnDataUrl: string | null = null;
+  // The picture last sent to be decoded and drawn: a frame with the same data URL and size is
+  // neither decoded nor drawn, so an unchanged screen gives the canvas stream nothing new to
+  // encode and send.
+  private shownPicture: { dataUrl: string; width: number; height: number } | null = null;
+  // Decodes run while the next frame is fetched; each is numbered so that one finishing after
+  // a newer one is dropped instead of drawn.
+  private decodesStarted = 0;
+  private drawnDecode = 0;
   private drawn: { bitmap: ImageBitmap; atMs: number } | null = null;
   private stream: MediaStream | null = null;
 
@@ -66,10 +76,12 @@ export class HostVideo {
     const canvas = document.createElement("canvas");
     const context = canvas.getContext("2d", { alpha: false });
     if (!context) throw new Error("canvas_unavailable");
-    // One fetch at a time: the next poll is scheduled only once this one has finished.
+    // One fetch at a time: the next poll is scheduled only once this one's fetch has finished;
+    // the frame's decode and drawing go on meanwhile.
     const poll = async () => {
-      const capturedAtMs = await this.drawNextFrame(canvas, context);
-      if (this.timer !== null) this.timer = setTimeout(poll, nextPollDelay(capturedAtMs, Date.now()));
+      const polledAtMs = Date.now();
+      const capturedAtMs = await this.fetchNextFrame(context);
+      if (this.timer !== null) this.timer = setTimeout(poll, nextPollDelay(capturedAtMs, polledAtMs, Date.now()));
     };
     this.timer = setTimeout(poll, FRAME_POLL_MS);
     this.stream = canvas.captureStream(CAPTURE_FPS);
@@ -90,37 +102,52 @@ export class HostVideo {
     for (const track of this.stream?.getTracks() ?? []) track.stop();
   }
 
-  // Answers the capture time of the frame fetched, if one was.
-  private async drawNextFrame(canvas: HTMLCanvasElement, context: CanvasRenderingContext2D): Promise<number | null> {
+  // Fetches a frame and starts its decode and drawing; answers its capture time, if one was fetched.
+  private async fetchNextFrame(context: CanvasRenderingContext2D): Promise<number | null> {
     if (this.events.paused()) return null;
+    let frame: CaptureFrame | null;
     try {
-      const frame = await invoke<CaptureFrame | null>("desktop_capture_frame");
-      if (!frame || this.timer === null) return null;
-      const samePicture =
-        frame.dataUrl === this.drawnDataUrl && canvas.width === frame.width && canvas.height === frame.height;
-      if (samePicture) {
-        if (this.drawn && performance.now() - this.drawn.atMs >= STILL_REDRAW_MS) this.draw(context, this.drawn.bitmap);
-        return frame.capturedAtMs;
-      }
-      if (canvas.width !== frame.width || canvas.height !== frame.height) {
-        canvas.width = frame.width;
-        canvas.height = frame.height;
-      }
-      const bitmap = await decode(frame.dataUrl);
-      if (this.timer === null) {
-        bitmap.close();
-        return null;
-      }
-      this.draw(context, bitmap);
-      this.drawnDataUrl = frame.dataUrl;
-      if (!this.drewFirstFrame) {
-        this.drewFirstFrame = true;
-        this.events.firstFrame(frame.width, frame.height);
-      }
-      return frame.capturedAtMs;
+      frame = await invoke<CaptureFrame | null>("desktop_capture_frame");
     } catch {
       this.events.frameFailed();
       return null;
+    }
+    if (!frame || this.timer === null) return null;
+    const shown = this.shownPicture;
+    if (shown && frame.dataUrl === shown.dataUrl && frame.width === shown.width && frame.height === shown.height) {
+      if (this.drawn && performance.now() - this.drawn.atMs >= STILL_REDRAW_MS) this.draw(context, this.drawn.bitmap);
+      return frame.capturedAtMs;
+    }
+    this.shownPicture = { dataUrl: frame.dataUrl, width: frame.width, height: frame.height };
+    void this.decodeAndDraw(context, frame);
+    return frame.capturedAtMs;
+  }
+
+  private async decodeAndDraw(context: CanvasRenderingContext2D, frame: CaptureFrame): Promise<void> {
+    const number = ++this.decodesStarted;
+    let bitmap: ImageBitmap;
+    try {
+      bitmap = await decode(frame.dataUrl);
+    } catch {
+      // The same picture fetched again is tried again.
+      if (this.shownPicture?.dataUrl === frame.dataUrl) this.shownPicture = null;
+      this.events.frameFailed();
+      return;
+    }
+    if (this.timer === null || number < this.drawnDecode) {
+      bitmap.close();
+      return;
+    }
+    this.drawnDecode = number;
+    const canvas = context.canvas;
+    if (canvas.width !== frame.width || canvas.height !== frame.height) {
+      canvas.width = frame.width;
+      canvas.height = frame.height;
+    }
+    this.draw(context, bitmap);
+    if (!this.drewFirstFrame) {
+      this.drewFirstFrame = true;
+      this.events.firstFrame(frame.width, frame.height);
     }
   }
 
