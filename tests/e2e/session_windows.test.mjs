@@ -78,17 +78,7 @@ describe("the host's session indicator", () => {
     const page = await openWithPayload(
       app,
       "host-session-indicator",
-      {
-        sessionId: "",
-        currentDeviceId: "111222333",
-        requestingDeviceId: "9998887770",
-        targetDeviceId: "111222333",
-        requesterName: "Anna Berg",
-        requestingDeviceName: "Anna's laptop",
-        mode: "desktop",
-        permissions: ["screen_view"],
-        startedAt: new Date().toISOString(),
-      },
+      indicatorPayload,
       { title: "Brenvoly Remote Connected", width: 320, height: 44, decorations: false, alwaysOnTop: true, focus: false },
     );
     const title = await waitFor("the bar", () => page.evaluate(() => document.querySelector(".host-indicator-summary strong")?.textContent ?? undefined));
