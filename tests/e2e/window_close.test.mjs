@@ -22,6 +22,19 @@ const openWindow = (label, title, payload) =>
 const endedSessions = async () =>
   (await lone.profile.diagnostics()).filter((record) => record.stage === "host_indicator_session_ended").map((record) => record.session_id);
 
+// What the host's indicator window reads for a session of this id.
+const indicatorPayload = (sessionId) => ({
+  sessionId,
+  currentDeviceId: "111222333",
+  requestingDeviceId: "999888777",
+  targetDeviceId: "111222333",
+  requesterName: "Anna Berg",
+  requestingDeviceName: "Anna's laptop",
+  mode: "desktop",
+  permissions: ["screen_view"],
+  startedAt: new Date().toISOString(),
+});
+
 describe("a window closed from outside its page", () => {
   const routes = [
     ["by another window's close command", () => callOk(app, "plugin:window|close", { label: "host-session-indicator" })],
@@ -30,17 +43,7 @@ describe("a window closed from outside its page", () => {
   for (const [route, close] of routes) {
     test(`${route} lets the host's indicator end its session first`, async () => {
       const sessionId = `e2e-session-${routes.findIndex(([name]) => name === route)}`;
-      await openWindow("host-session-indicator", "Brenvoly Remote Connected", {
-        sessionId,
-        currentDeviceId: "111222333",
-        requestingDeviceId: "999888777",
-        targetDeviceId: "111222333",
-        requesterName: "Anna Berg",
-        requestingDeviceName: "Anna's laptop",
-        mode: "desktop",
-        permissions: ["screen_view"],
-        startedAt: new Date().toISOString(),
-      });
+      await openWindow("host-session-indicator", "Brenvoly Remote Connected", indicatorPayload(sessionId));
       // Signed out, its start fails; by then the page listens for close requests.
       await waitFor("the indicator's start to fail", async () =>
         (await lone.profile.diagnostics()).some((record) => record.stage === "host_session_start_failed" && record.session_id === sessionId),
@@ -110,17 +113,6 @@ describe("the shell's wait for a page", () => {
 });
 
 describe("a session window whose page is lost", () => {
-  const indicatorPayload = (sessionId) => ({
-    sessionId,
-    currentDeviceId: "111222333",
-    requestingDeviceId: "999888777",
-    targetDeviceId: "111222333",
-    requesterName: "Anna Berg",
-    requestingDeviceName: "Anna's laptop",
-    mode: "desktop",
-    permissions: ["screen_view"],
-    startedAt: new Date().toISOString(),
-  });
   const controllerPayload = { targetDeviceId: "999888777", targetAccessCode: "", mode: "desktop", permissions: ["screen_view"] };
   const ways = [
     ["crashes", async (page) => (await page.context().newCDPSession(page)).send("Page.crash").catch(() => undefined)],
