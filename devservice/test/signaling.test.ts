@@ -100,14 +100,14 @@ describe('authentication', () => {
   });
 
   it('strict mode refuses an upgrade with an Authorization header or a subprotocol', async () => {
-    const attempts = [
-      new WebSocket(`wss://127.0.0.1:${service.port}/api/v1/remote/signaling`, { ca, headers: { authorization: 'Bearer x' } }),
-      new WebSocket(`wss://127.0.0.1:${service.port}/api/v1/remote/signaling`, 'brenvoly', { ca }),
-    ];
-    for (const socket of attempts) {
-      const status = await new Promise<number>((resolve) => socket.once('unexpected-response', (_request, response) => resolve(response.statusCode ?? 0)));
-      assert.equal(status, 400);
-    }
+    // Each refusal is awaited from the moment its socket exists: both can answer before either is awaited.
+    const refusedStatus = (socket: WebSocket) =>
+      new Promise<number>((resolve) => socket.once('unexpected-response', (_request, response) => resolve(response.statusCode ?? 0)));
+    const statuses = await Promise.all([
+      refusedStatus(new WebSocket(`wss://127.0.0.1:${service.port}/api/v1/remote/signaling`, { ca, headers: { authorization: 'Bearer x' } })),
+      refusedStatus(new WebSocket(`wss://127.0.0.1:${service.port}/api/v1/remote/signaling`, 'brenvoly', { ca })),
+    ]);
+    assert.deepEqual(statuses, [400, 400]);
   });
 
   it('refuses a first frame that is not an authenticate message', async () => {
