@@ -3,6 +3,7 @@ import { reportDiagnostic } from "../core/bridge";
 import type { ControlEvent } from "../session/protocol";
 import { HeldInput, heldModifierRefreshMs, mouseButtonNames, wheelEvent } from "./heldInput";
 import { mapPointerToVideo, nextZoomStep, type PictureLayout } from "./pictureGeometry";
+import { watchVideoInterruption } from "./videoInterruption";
 
 interface StageProps {
   stream: { stream: MediaStream; sessionId: string } | null;
@@ -64,15 +65,9 @@ export function ControllerStage({ stream, layout, zoom, sharingStopped, sendCont
       (error: unknown) => reportDiagnostic("controller_video_play_failed", sessionId, { error: error instanceof Error ? error.name : "play_rejected" }),
     );
     const track = stream.stream.getVideoTracks()[0];
-    const interrupted = () => setVideoInterrupted(true);
-    const resumed = () => setVideoInterrupted(false);
-    track?.addEventListener("mute", interrupted);
-    track?.addEventListener("ended", interrupted);
-    track?.addEventListener("unmute", resumed);
+    const stopWatching = track ? watchVideoInterruption(track, setVideoInterrupted) : undefined;
     return () => {
-      track?.removeEventListener("mute", interrupted);
-      track?.removeEventListener("ended", interrupted);
-      track?.removeEventListener("unmute", resumed);
+      stopWatching?.();
       if (video.srcObject === stream.stream) video.srcObject = null;
       setVideoInterrupted(false);
     };
