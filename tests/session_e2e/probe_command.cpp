@@ -43,13 +43,14 @@ expected<ProbeCommand, std::string> parse_probe_command(std::string_view line) {
     if (name == "code") return ProbeCommand{DrawCode{*number}};
     return ProbeCommand{ShowScene{*number}};
   }
-  if (name != "raise" && name != "pattern" && name != "held" && name != "quit") {
+  if (name != "raise" && name != "pattern" && name != "held" && name != "released" && name != "quit") {
     return unexpected("unknown command \"" + std::string(name) + "\"");
   }
   if (!argument.empty()) return unexpected(std::string(name) + " takes no argument");
   if (name == "raise") return ProbeCommand{RaiseWindow{}};
   if (name == "pattern") return ProbeCommand{RepaintPattern{}};
   if (name == "held") return ProbeCommand{ReadHeld{}};
+  if (name == "released") return ProbeCommand{WatchRelease{}};
   return ProbeCommand{Quit{}};
 }
 

@@ -19,9 +19,10 @@ struct ShowScene {
 struct RaiseWindow {};
 struct RepaintPattern {};
 struct ReadHeld {};
+struct WatchRelease {};
 struct Quit {};
 
-using ProbeCommand = std::variant<DrawCode, ShowScene, RaiseWindow, RepaintPattern, ReadHeld, Quit>;
+using ProbeCommand = std::variant<DrawCode, ShowScene, RaiseWindow, RepaintPattern, ReadHeld, WatchRelease, Quit>;
 
 // One line without its line feed; spaces (and a carriage return) around it do not count.
 // The error says what was wrong, for the caller to pass on.

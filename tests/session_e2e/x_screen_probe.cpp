@@ -34,6 +34,10 @@
 //   held      what the X server holds down now, whoever pressed it (XQueryKeymap, XQueryPointer)
 //             -> {"keys":["Shift_L",...],"buttons":[1,...]}  (keys by unshifted keysym name, in
 //             keycode order; buttons 1 to 5)
+//   released  looks at what the X server holds every millisecond until it holds nothing
+//             -> {"keys_released":T1,"all_released":T2}  (T1: when it first held no key). The
+//             probe times the release itself, so a slow reader cannot stretch the figures.
+//             Other commands go on meanwhile; a second released restarts the watch.
 //   quit      exits 0; so does the end of standard input
 //   Anything else, or a line over 1024 bytes -> {"error":"<why>"}, and the probe goes on.
 //
@@ -67,6 +71,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "platform/x11/x11_display.h"
 #include "session_e2e/probe_command.h"
@@ -149,11 +154,12 @@ class Probe {
     while (true) {
       if (auto reported = report_events(); !reported) return fail(reported.error());
       pollfd watched[] = {{ConnectionNumber(display_.get()), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
-      if (::poll(watched, 2, -1) < 0) {
+      if (::poll(watched, 2, release_watch_ ? 1 : -1) < 0) {
         if (errno == EINTR) continue;
         return fail(std::string("poll failed: ") + std::strerror(errno));
       }
       if (auto reported = report_events(); !reported) return fail(reported.error());
+      watch_release();
       if ((watched[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
         return fail("the X server connection was lost");
       }
@@ -247,7 +253,11 @@ class Probe {
       if (auto synced = trap_.sync(); !synced) return unexpected(synced.error());
       print(Json{{"raised", true}});
     } else if (std::holds_alternative<ReadHeld>(*command)) {
-      print(held_now());
+      const HeldInput held = held_now();
+      print(Json{{"keys", held.keys}, {"buttons", held.buttons}});
+    } else if (std::holds_alternative<WatchRelease>(*command)) {
+      release_watch_.emplace();
+      watch_release();
     } else if (std::holds_alternative<RepaintPattern>(*command)) {
       code_ = 0;
       scene_.reset();
@@ -270,11 +280,31 @@ class Probe {
     pattern_.draw_code(code_);
   }
 
-  Json held_now() const {
+  struct HeldInput {
+    std::vector<std::string> keys;
+    std::vector<int> buttons;
+  };
+
+  // The release watch's progress: when no key was held any more, once that was seen.
+  struct ReleaseWatch {
+    std::optional<std::int64_t> keys_released;
+  };
+
+  void watch_release() {
+    if (!release_watch_) return;
+    const HeldInput held = held_now();
+    const std::int64_t t = monotonic_ns();
+    if (held.keys.empty() && !release_watch_->keys_released) release_watch_->keys_released = t;
+    if (!held.keys.empty() || !held.buttons.empty()) return;
+    print(Json{{"keys_released", *release_watch_->keys_released}, {"all_released", t}});
+    release_watch_.reset();
+  }
+
+  HeldInput held_now() const {
     Display* x = display_.get();
     char keymap[32] = {};
     XQueryKeymap(x, keymap);
-    Json keys = Json::array();
+    std::vector<std::string> keys;
     for (int code = 8; code < 256; ++code) {
       if ((keymap[code / 8] & (1 << (code % 8))) == 0) continue;
       const char* name = XKeysymToString(XkbKeycodeToKeysym(x, static_cast<KeyCode>(code), 0, 0));
@@ -288,12 +318,12 @@ class Probe {
     int window_y = 0;
     unsigned int mask = 0;
     XQueryPointer(x, DefaultRootWindow(x), &root, &child, &root_x, &root_y, &window_x, &window_y, &mask);
-    Json buttons = Json::array();
+    std::vector<int> buttons;
     constexpr unsigned int button_masks[] = {Button1Mask, Button2Mask, Button3Mask, Button4Mask, Button5Mask};
     for (int button = 1; button <= 5; ++button) {
       if ((mask & button_masks[button - 1]) != 0) buttons.push_back(button);
     }
-    return Json{{"keys", keys}, {"buttons", buttons}};
+    return {std::move(keys), std::move(buttons)};
   }
 
   const X11Display& display_;
@@ -305,6 +335,7 @@ class Probe {
   std::optional<ScenePicture> scenes_;  // made on the first scene command
   std::optional<std::uint16_t> scene_;  // shown instead of the cells
   std::uint16_t code_ = 0;
+  std::optional<ReleaseWatch> release_watch_;  // while a released command waits
   std::string pending_;    // the line read so far
   bool skipping_ = false;  // inside a line that was too long
 };

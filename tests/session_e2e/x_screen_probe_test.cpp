@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -128,7 +129,7 @@ TEST_F(ScreenProbeTest, ShowsTheGridAndTheCodesItIsSentAndOutlivesBadCommands) {
   // Each line is on its own: a bad one is answered and the next still works.
   const std::vector<std::string> bad_lines{"",          "dance",       "code",     "code 65536",
                                            "code -1",   "code 0x",     "code 12abc", "code 1 2",
-                                           "raise now", "quit please", "held keys", "\xff\xfe", "code \xc3",
+                                           "raise now", "quit please", "held keys", "released now", "\xff\xfe", "code \xc3",
                                            "scene",     "scene 65536", "scene 0x1 x",
                                            std::string(2000, 'x')};
   for (const auto& line : bad_lines) {
@@ -282,12 +283,33 @@ TEST_F(ScreenProbeTest, TellsWhatTheServerHoldsDownWhoeverPressedIt) {
   events_since(*probe, start, 3);
   EXPECT_EQ(answer("held"), (Json{{"keys", {"a", "Shift_L"}}, {"buttons", {1}}}));
 
+  // The keys go first and the button a while later: the watch times each on its own.
+  probe->write("released\n");
+  const std::int64_t keys_let_go = monotonic_ns();
   type_key(x, XK_a, false);
   type_key(x, XK_Shift_L, false);
+  XSync(x, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const std::int64_t button_let_go = monotonic_ns();
   XTestFakeButtonEvent(x, 1, False, CurrentTime);
   XSync(x, False);
-  events_since(*probe, start, 3);
+  std::optional<Json> released;
+  while (!released) {
+    auto line = probe->next_line();
+    ASSERT_TRUE(line) << line.error();
+    if (line->contains("all_released")) released = *line;
+  }
+  const auto keys_released = released->value("keys_released", std::int64_t{0});
+  const auto all_released = released->value("all_released", std::int64_t{0});
+  EXPECT_GE(keys_released, keys_let_go);
+  EXPECT_LT(keys_released, button_let_go);
+  EXPECT_GE(all_released, button_let_go);
+  EXPECT_LE(all_released, monotonic_ns());
   EXPECT_EQ(answer("held"), (Json{{"keys", Json::array()}, {"buttons", Json::array()}}));
+
+  // Nothing held: the watch answers at once.
+  const auto at_once = answer("released");
+  EXPECT_EQ(at_once.value("keys_released", std::int64_t{0}), at_once.value("all_released", std::int64_t{-1}));
 }
 
 TEST(ScreenProbeEnd, EndsOnQuitOnEndOfInputAndWhenTheServerGoes) {
