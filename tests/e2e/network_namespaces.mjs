@@ -30,17 +30,20 @@ function readyLine(child) {
   });
 }
 
+// Starts a forward from `listen` to `connect` in a process of its own, inside namespace `name`
+// when one is given.
+async function startForward(listen, connect, cleanups, name) {
+  const [command, args] = name
+    ? ["ip", ["netns", "exec", name, process.execPath, forwarder, listen, connect]]
+    : [process.execPath, [forwarder, listen, connect]];
+  const child = startProcess(command, args, { stdio: ["ignore", "pipe", "inherit"] });
+  cleanups.push(() => stopProcess(child));
+  await readyLine(child);
+}
+
 function namespace(name, device, address, peerAddress, sockets, cleanups) {
   const inside = (...args) => run("ip", ["netns", "exec", name, ...args]);
   let forwards = 0;
-  // Starts a forward inside the namespace, from `listen` to `connect`.
-  const forwardInside = async (listen, connect) => {
-    const child = startProcess("ip", ["netns", "exec", name, process.execPath, forwarder, listen, connect], {
-      stdio: ["ignore", "pipe", "inherit"],
-    });
-    cleanups.push(() => stopProcess(child));
-    await readyLine(child);
-  };
   return {
     name,
     address,
@@ -51,17 +54,18 @@ function namespace(name, device, address, peerAddress, sockets, cleanups) {
     // An http URL on this side's loopback that reaches `port` on the namespace's loopback.
     async reach(port) {
       const socket = path.join(sockets, `${name}-${port}-${forwards++}.sock`);
-      await forwardInside(`unix:${socket}`, `tcp:127.0.0.1:${port}`);
+      await startForward(`unix:${socket}`, `tcp:127.0.0.1:${port}`, cleanups, name);
       const server = await forward("tcp:127.0.0.1:0", `unix:${socket}`);
       cleanups.push(() => server.close());
       return `http://127.0.0.1:${server.address().port}`;
     },
-    // Makes `127.0.0.1:insidePort` inside the namespace reach `127.0.0.1:outsidePort` here.
+    // Makes `127.0.0.1:insidePort` inside the namespace reach `127.0.0.1:outsidePort` here. The
+    // apps' service calls take this way, so both ends are processes of their own: a test process
+    // that a busy machine leaves waiting for the processor does not hold those calls up.
     async bringIn(insidePort, outsidePort) {
       const socket = path.join(sockets, `${name}-in-${insidePort}.sock`);
-      const server = await forward(`unix:${socket}`, `tcp:127.0.0.1:${outsidePort}`);
-      cleanups.push(() => server.close());
-      await forwardInside(`tcp:127.0.0.1:${insidePort}`, `unix:${socket}`);
+      await startForward(`unix:${socket}`, `tcp:127.0.0.1:${outsidePort}`, cleanups);
+      await startForward(`tcp:127.0.0.1:${insidePort}`, `unix:${socket}`, cleanups, name);
     },
     // Cuts the link to the peer (no packet passes) until `restore`.
     cut: () => inside("ip", "link", "set", device, "down"),
