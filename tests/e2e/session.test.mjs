@@ -10,7 +10,7 @@ import { after, before, describe, test } from "node:test";
 import { buildDirectory, sleep, waitFor } from "./harness.mjs";
 import { layoutProblems } from "./layout_check.mjs";
 import { recordWatermarks, videoPosition, videoShowsPattern } from "./controller_video.mjs";
-import { acceptSession, password, requestSession, signUpBoth, startProbe, startSessionWorld } from "./session_world.mjs";
+import { acceptSession, indicatorAction, password, requestSession, signUpBoth, startProbe, startSessionWorld } from "./session_world.mjs";
 
 // The live session's windows join the layout test's screenshots.
 const layoutScreens = path.join(buildDirectory, "e2e-screens/layout");
@@ -30,18 +30,9 @@ const controllerMain = () => controller.app.page("main");
 const controllerWindow = () => controller.app.page("controller-session");
 const windows = async (instance) => instance.call("plugin:window|get_all_windows");
 
-// Opens the host indicator's controls and presses one; the indicator folds back to its bar after.
-async function indicatorAction(label) {
-  const indicator = await host.app.page("host-session-indicator");
-  const action = indicator.locator(`.host-indicator-actions button:has-text("${label}")`);
-  // The controls fold back on their own (a timer, a lost focus); on a busy machine that can come
-  // between unfolding them and the click, so unfold again until the click lands.
-  await waitFor(`the indicator's "${label}" to be clicked`, async () => {
-    if (await action.isVisible()) return action.click({ timeout: 2000 }).then(() => true, () => false);
-    await indicator.click(".host-indicator-summary", { timeout: 2000 }).catch(() => {});
-    await action.waitFor({ state: "visible", timeout: 2000 }).catch(() => {});
-    return false;
-  });
+// Presses one of the host indicator's controls; the indicator folds back to its bar after.
+async function pressIndicatorAction(label) {
+  const indicator = await indicatorAction(host, label);
   await indicator.waitForSelector(".host-indicator-summary");
 }
 
@@ -120,7 +111,7 @@ describe("a session between two computers", { skip }, () => {
     const video = await controllerWindow();
     await recordWatermarks(video, probe.width);
     const watermarkShown = (code) => video.evaluate((code) => window.__watermarks.some((seen) => seen.code === code), code);
-    await indicatorAction("Stop sharing");
+    await pressIndicatorAction("Stop sharing");
     await video.waitForSelector('.controller-sharing-state-overlay:has-text("Screen sharing paused")');
     await probe.command("code 1234", (line) => line.drawn === 1234);
     probe.forget();
@@ -131,8 +122,8 @@ describe("a session between two computers", { skip }, () => {
     assert.deepEqual(probe.lines.filter((line) => line.event && line.event !== "motion"), []);
     assert.equal(await watermarkShown(1234), false, "a change drawn while stopped reached the controller");
 
-    await indicatorAction("Resume sharing");
-    await indicatorAction("Resume control");
+    await pressIndicatorAction("Resume sharing");
+    await pressIndicatorAction("Resume control");
     await video.waitForSelector(".controller-sharing-state-overlay", { state: "detached" });
     await waitFor("the change drawn while stopped, once resumed", () => watermarkShown(1234));
     await probe.command("pattern", (line) => line.painted);

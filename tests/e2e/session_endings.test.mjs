@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { callOk, sleep, startApp, waitFor } from "./harness.mjs";
 import { videoPosition } from "./controller_video.mjs";
-import { acceptSession, requestSession, signUpBoth, startProbe, startSessionWorld } from "./session_world.mjs";
+import { acceptSession, indicatorAction, openIndicatorControls, requestSession, signUpBoth, startProbe, startSessionWorld } from "./session_world.mjs";
 
 // The longest a held key or button may stay down once the ending is under way. A cut network
 // is noticed only when the host's peer connection reports "disconnected" (5 to 7 s here), which
@@ -25,7 +25,6 @@ const measured = [];
 
 const windows = async (instance) => instance.call("plugin:window|get_all_windows");
 const held = () => probe.command("held", (line) => Array.isArray(line.keys));
-const nothingHeld = (state) => state.keys.length === 0 && state.buttons.length === 0;
 
 // A session in which the controller holds Shift and the left button on the host.
 async function sessionWithInputHeld() {
@@ -41,16 +40,14 @@ async function sessionWithInputHeld() {
   return video;
 }
 
-// Milliseconds from now until the host's X server holds no key, and until it holds nothing.
-async function timeUntilReleased() {
-  const startedAt = Date.now();
-  let keysAfter;
-  await waitFor("the host to hold nothing", async () => {
-    const state = await held();
-    if (keysAfter === undefined && state.keys.length === 0) keysAfter = Date.now() - startedAt;
-    return nothingHeld(state);
-  }, { intervalMs: 20 });
-  return { keysAfter, allAfter: Date.now() - startedAt };
+// Starts the probe's watch over the host's X server; answers the milliseconds from now until it
+// held no key, and until it held nothing. The probe times the release itself, so a test process
+// that waits for the processor on a busy machine does not stretch the figures.
+function timeUntilReleased() {
+  const watch = probe.command("released", (line) => line.all_released !== undefined);
+  const startedAt = Number(process.hrtime.bigint());
+  const since = (t) => Math.round((t - startedAt) / 1e6);
+  return watch.then((line) => ({ keysAfter: since(line.keys_released), allAfter: since(line.all_released) }));
 }
 
 // Both sides back to idle: no session window on either.
@@ -67,18 +64,6 @@ async function endFromController() {
     const control = document.querySelector("button.disconnect") ?? document.querySelector(".controller-result-window-controls .close");
     control?.click();
   });
-}
-
-// The host's indicator with its controls open, before the clock starts.
-async function openIndicatorControls() {
-  const indicator = await host.app.page("host-session-indicator");
-  await indicator.click(".host-indicator-summary");
-  await indicator.waitForSelector(".host-indicator-actions");
-}
-
-async function indicatorAction(label) {
-  const indicator = await host.app.page("host-session-indicator");
-  await indicator.click(`.host-indicator-actions button:has-text("${label}")`);
 }
 
 // Restarts an instance's app on the same profile and network; its user is still signed in.
@@ -114,8 +99,8 @@ const endings = [
   },
   {
     name: "the host stops sharing",
-    prepare: openIndicatorControls,
-    end: () => indicatorAction("Stop sharing"),
+    prepare: () => openIndicatorControls(host),
+    end: () => indicatorAction(host, "Stop sharing"),
     settle: async () => {
       await endFromController();
       await sessionGone();
@@ -123,8 +108,8 @@ const endings = [
   },
   {
     name: "the host pauses control",
-    prepare: openIndicatorControls,
-    end: () => indicatorAction("Pause control"),
+    prepare: () => openIndicatorControls(host),
+    end: () => indicatorAction(host, "Pause control"),
     settle: async () => {
       await endFromController();
       await sessionGone();

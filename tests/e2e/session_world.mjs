@@ -138,3 +138,29 @@ export async function acceptSession(world, overlay, probe) {
   await waitFor("the host's screen in the controller's video", () => videoShowsPattern(video));
   return video;
 }
+
+// The host indicator folds on its own (to its minimal dot after a few seconds, to its bar when it
+// loses the focus); on a busy machine that can come between two clicks, so each step looks again.
+
+// Unfolds the host's indicator to its controls from whichever view it shows; answers its page.
+export async function openIndicatorControls(host) {
+  const indicator = await host.app.page("host-session-indicator");
+  await waitFor("the host indicator's controls to open", async () => {
+    if (await indicator.locator(".host-indicator-actions").isVisible()) return true;
+    await indicator.locator(".host-indicator-minimal, .host-indicator-summary").first().click({ timeout: 2000 }).catch(() => {});
+    return false;
+  });
+  return indicator;
+}
+
+// Presses one of the host indicator's controls, unfolding them first when they are folded.
+export async function indicatorAction(host, label) {
+  const indicator = await host.app.page("host-session-indicator");
+  const action = indicator.locator(`.host-indicator-actions button:has-text("${label}")`);
+  await waitFor(`the host indicator's "${label}" to be clicked`, async () => {
+    if (await action.isVisible()) return action.click({ timeout: 2000 }).then(() => true, () => false);
+    await openIndicatorControls(host);
+    return false;
+  });
+  return indicator;
+}
