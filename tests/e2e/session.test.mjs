@@ -107,6 +107,27 @@ describe("a session between two computers", { skip }, () => {
     assert.deepEqual(events.filter((event) => event.event === "key_press").map((event) => event.keysym), ["a", "Return"]);
   });
 
+  test("the host's back end bounds the controller's events whatever its page lets through", async () => {
+    // Straight from the host's session page to the back end, the way the page passes on what
+    // the controller sends, but past the page's own checks.
+    const { session_id: sessionId } = await host.call("remote_signaling_snapshot");
+    const [monitor] = await host.call("desktop_monitors");
+    const inject = (event) => host.app.call("host-session-indicator", "desktop_control_input", { sessionId, event });
+    probe.forget();
+    await inject({ kind: "wheel", delta_x: 0, delta_y: 1_000_000_000 });
+    const offScreen = await inject({ kind: "pointer_move", x: 5, y: -3, monitor_id: monitor.id });
+    assert.ok(offScreen.error, "a pointer position off the screen was taken");
+    await inject({ kind: "key", code: "KeyA", down: true });
+    await inject({ kind: "key", code: "KeyA", down: false });
+    const events = await waitFor("the key after the wheel on the host", () => {
+      const seen = probe.lines.filter((line) => line.event && line.event !== "motion");
+      return seen.some((line) => line.event === "key_release") ? seen : undefined;
+    });
+    const wheelClicks = events.filter((event) => event.event === "button_press" && [4, 5].includes(event.button));
+    assert.ok(wheelClicks.length >= 1 && wheelClicks.length <= 3, `${wheelClicks.length} wheel clicks`);
+    assert.equal(probe.lines.filter((line) => line.event === "motion").length, 0, "the pointer moved");
+  });
+
   test("the host stops and resumes sharing; while stopped, neither picture nor input passes", async () => {
     const video = await controllerWindow();
     await recordWatermarks(video, probe.width);
