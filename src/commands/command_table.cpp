@@ -33,7 +33,7 @@ const std::vector<CommandEntry>& all_commands() {
        sync,
        {{"stage", text}, {"sessionId", optional_text}, {"details", json_value}},
        remote_runtime_diagnostic_command},
-      {"desktop_capture_frame", sync, {}, desktop_capture_frame_command},
+      {"desktop_capture_frame", sync, {{"shownPicture", optional_u32}}, desktop_capture_frame_command},
       {"desktop_capture_stop", sync, {}, desktop_capture_stop_command},
       {"desktop_capture_metrics", sync, {}, desktop_capture_metrics_command},
       {"desktop_control_release_all", sync, {}, desktop_control_release_all_command},

@@ -36,10 +36,10 @@ std::uint64_t count_member(const nlohmann::json& result, const char* key) {
 
 }  // namespace
 
-CommandAnswer desktop_capture_frame_command(AppHandle& app, const CommandArguments&) {
+CommandAnswer desktop_capture_frame_command(AppHandle& app, const CommandArguments& arguments) {
   const auto frame = take_latest_frame(app.states().desktop);
   if (!frame) return null_answer();
-  return capture_frame_to_json(*frame);
+  return capture_frame_to_json(*frame, arguments.get<std::optional<std::uint32_t>>("shownPicture"));
 }
 
 CommandAnswer desktop_capture_stop_command(AppHandle& app, const CommandArguments&) {

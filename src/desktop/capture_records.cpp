@@ -17,17 +17,22 @@ bool needs_no_escaping(std::string_view text) {
 
 // Written by hand: a frame's data URL is a megabyte or more on the main thread, and a
 // Base64 text goes in with one copy instead of a character-by-character escape.
-std::string capture_frame_to_json(const CaptureFrame& frame) {
+std::string capture_frame_to_json(const CaptureFrame& frame, std::optional<std::uint32_t> shown_picture) {
+  const bool shown = shown_picture == frame.picture;
   std::string out;
-  out.reserve(frame.data_url.size() + 96);
+  out.reserve((shown ? 0 : frame.data_url.size()) + 112);
   out += "{\"capturedAtMs\":";
   out += std::to_string(frame.captured_at_ms);
   out += ",\"width\":";
   out += std::to_string(frame.width);
   out += ",\"height\":";
   out += std::to_string(frame.height);
+  out += ",\"picture\":";
+  out += std::to_string(frame.picture);
   out += ",\"dataUrl\":";
-  if (needs_no_escaping(frame.data_url)) {
+  if (shown) {
+    out += "\"\"";
+  } else if (needs_no_escaping(frame.data_url)) {
     out += '"';
     out += frame.data_url;
     out += '"';

@@ -13,6 +13,9 @@ struct CaptureFrame {
   std::uint32_t height = 0;
   // "data:image/jpeg;base64," and the JPEG bytes.
   std::string data_url;
+  // Numbers the picture: captures showing the same picture share it, and no other picture of
+  // this process ever has it.
+  std::uint32_t picture = 0;
 
   friend bool operator==(const CaptureFrame&, const CaptureFrame&) = default;
 };
@@ -30,8 +33,10 @@ struct CaptureStats {
   friend bool operator==(const CaptureStats&, const CaptureStats&) = default;
 };
 
-// Compact JSON: capturedAtMs, width, height, dataUrl.
-std::string capture_frame_to_json(const CaptureFrame& frame);
+// Compact JSON: capturedAtMs, width, height, picture, dataUrl. The data URL is left empty when
+// the reader already shows `shown_picture` and it is this frame's: an unchanged screen then
+// costs the reader no picture to carry, parse and compare.
+std::string capture_frame_to_json(const CaptureFrame& frame, std::optional<std::uint32_t> shown_picture = {});
 // Compact JSON: running, capturedFrames, encodedFrames, droppedFrames, queueDepth,
 // captureFps, encodeFps, lastErrorCode (null when there is none).
 std::string capture_stats_to_json(const CaptureStats& stats);

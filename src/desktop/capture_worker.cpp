@@ -40,6 +40,10 @@ constexpr const char* selected_monitor_unavailable = "selected_monitor_unavailab
 constexpr const char* capture_temporarily_unavailable = "capture_temporarily_unavailable";
 constexpr const char* preview_encode_failed = "preview_encode_failed";
 
+// Picture numbers come from one count for the whole process, so that a picture of an earlier
+// capture (another monitor, before a pause) is never taken for one of the current capture.
+std::atomic<std::uint32_t> last_picture_number{0};
+
 std::uint64_t unix_time_ms() {
   const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
   if (since_epoch.count() < 0) return 0;
@@ -67,7 +71,7 @@ class CaptureCycle {
     ++shared_.counters.encoded;
     // Read after the encoding, as the front end expects.
     const std::uint64_t captured_at = unix_time_ms();
-    if (shared_.queue.push(CaptureFrame{captured_at, image->width, image->height, data_url_})) {
+    if (shared_.queue.push(CaptureFrame{captured_at, image->width, image->height, data_url_, picture_})) {
       ++shared_.counters.dropped;
     }
   }
@@ -80,6 +84,7 @@ class CaptureCycle {
     if (encoder_) {
       if (const auto jpeg = encoder_->encode_jpeg(image)) {
         write_jpeg_data_url(data_url_, *jpeg);
+        picture_ = ++last_picture_number;
         return true;
       }
     }
@@ -106,6 +111,7 @@ class CaptureCycle {
   expected<FrameEncoder, std::string> encoder_;
   PreviousPicture previous_;
   std::string data_url_;
+  std::uint32_t picture_ = 0;  // the number of the picture in data_url_
   std::unique_ptr<ScreenCapturer> capturer_;
 };
 

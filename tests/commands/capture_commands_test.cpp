@@ -67,6 +67,15 @@ TEST_F(CaptureCommandsTest, FrameStopAndMetricsAnswerTheRunningCaptureThenTheIdl
   EXPECT_TRUE(parsed["dataUrl"].get<std::string>().starts_with("data:image/jpeg;base64,/9j/"));
   EXPECT_TRUE(frame.starts_with(R"({"capturedAtMs":)"));
 
+  // A reader that shows this picture is not sent it again while the screen stays the same.
+  std::string again;
+  ASSERT_TRUE(eventually([&] {
+    again = call_sync(app, "desktop_capture_frame", json{{"shownPicture", parsed["picture"]}}).json;
+    return again != "null";
+  }));
+  EXPECT_EQ(json::parse(again)["picture"], parsed["picture"]);
+  EXPECT_EQ(json::parse(again)["dataUrl"], "");
+
   EXPECT_EQ(json::parse(call_sync(app, "desktop_capture_metrics", json::object()).json)["running"], true);
   EXPECT_EQ(call_sync(app, "desktop_capture_stop", json::object()).json, idle_stats);
   EXPECT_EQ(call_sync(app, "desktop_capture_metrics", json::object()).json, idle_stats);

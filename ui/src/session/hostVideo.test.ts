@@ -32,10 +32,16 @@ interface PendingDecode {
 describe("HostVideo", () => {
   let decodes: PendingDecode[];
   let drawn: unknown[];
-  let frames: { capturedAtMs: number; width: number; height: number; dataUrl: string }[];
+  let frames: { capturedAtMs: number; width: number; height: number; picture: number; dataUrl: string }[];
   let events: { firstFrame: ReturnType<typeof vi.fn>; frameFailed: ReturnType<typeof vi.fn>; paused: () => boolean };
 
-  const frame = (text: string, width = 4) => ({ capturedAtMs: Date.now(), width, height: 2, dataUrl: `data:image/jpeg;base64,${btoa(text)}` });
+  // One picture number per picture, as the back end numbers them.
+  let pictures: Map<string, number>;
+  const frame = (text: string, width = 4) => {
+    const key = `${text} ${width}`;
+    if (!pictures.has(key)) pictures.set(key, pictures.size + 1);
+    return { capturedAtMs: Date.now(), width, height: 2, picture: pictures.get(key)!, dataUrl: `data:image/jpeg;base64,${btoa(text)}` };
+  };
   const settle = () => vi.advanceTimersByTimeAsync(0);
   const nextPoll = () => vi.advanceTimersToNextTimerAsync();
 
@@ -44,9 +50,14 @@ describe("HostVideo", () => {
     decodes = [];
     drawn = [];
     frames = [];
+    pictures = new Map();
     events = { firstFrame: vi.fn(), frameFailed: vi.fn(), paused: () => false };
     vi.mocked(invoke).mockReset();
-    vi.mocked(invoke).mockImplementation(async () => frames.shift() ?? null);
+    // As the back end: a frame of the picture the poll says it shows comes without its data.
+    vi.mocked(invoke).mockImplementation(async (_command, args) => {
+      const next = frames.shift() ?? null;
+      return next && (args as { shownPicture?: number }).shownPicture === next.picture ? { ...next, dataUrl: "" } : next;
+    });
     const context = {
       canvas: { width: 0, height: 0 },
       drawImage: (bitmap: unknown) => drawn.push(bitmap),
@@ -98,6 +109,7 @@ describe("HostVideo", () => {
     decodes[0].finish();
     await nextPoll();
     expect(decodes).toHaveLength(1);  // the same picture: nothing to decode
+    expect(invoke).toHaveBeenLastCalledWith("desktop_capture_frame", { shownPicture: 1 });
 
     await nextPoll();
     expect(decodes).toHaveLength(2);  // same bytes, another size

@@ -15,6 +15,9 @@ interface CaptureFrame {
   capturedAtMs: number;
   width: number;
   height: number;
+  // the same for every capture of one picture
+  picture: number;
+  // empty when the poll said it shows this picture already
   dataUrl: string;
 }
 
@@ -58,10 +61,10 @@ export function nextPollDelay(capturedAtMs: number | null, polledAtMs: number, n
 export class HostVideo {
   private timer: ReturnType<typeof setTimeout> | null = null;
   private drewFirstFrame = false;
-  // The picture last sent to be decoded and drawn: a frame with the same data URL and size is
-  // neither decoded nor drawn, so an unchanged screen gives the canvas stream nothing new to
-  // encode and send.
-  private shownPicture: { dataUrl: string; width: number; height: number } | null = null;
+  // The picture last sent to be decoded and drawn. Each poll names it, so that the back end
+  // sends an unchanged picture without its data; it is neither decoded nor drawn again, and
+  // the canvas stream gets nothing new to encode and send.
+  private shownPicture: number | null = null;
   // Decodes run while the next frame is fetched; each is numbered so that one finishing after
   // a newer one is dropped instead of drawn.
   private decodesStarted = 0;
@@ -107,18 +110,17 @@ export class HostVideo {
     if (this.events.paused()) return null;
     let frame: CaptureFrame | null;
     try {
-      frame = await invoke<CaptureFrame | null>("desktop_capture_frame");
+      frame = await invoke<CaptureFrame | null>("desktop_capture_frame", this.shownPicture === null ? {} : { shownPicture: this.shownPicture });
     } catch {
       this.events.frameFailed();
       return null;
     }
     if (!frame || this.timer === null) return null;
-    const shown = this.shownPicture;
-    if (shown && frame.dataUrl === shown.dataUrl && frame.width === shown.width && frame.height === shown.height) {
+    if (frame.picture === this.shownPicture) {
       if (this.drawn && performance.now() - this.drawn.atMs >= STILL_REDRAW_MS) this.draw(context, this.drawn.bitmap);
       return frame.capturedAtMs;
     }
-    this.shownPicture = { dataUrl: frame.dataUrl, width: frame.width, height: frame.height };
+    this.shownPicture = frame.picture;
     void this.decodeAndDraw(context, frame);
     return frame.capturedAtMs;
   }
@@ -130,7 +132,7 @@ export class HostVideo {
       bitmap = await decode(frame.dataUrl);
     } catch {
       // The same picture fetched again is tried again.
-      if (this.shownPicture?.dataUrl === frame.dataUrl) this.shownPicture = null;
+      if (this.shownPicture === frame.picture) this.shownPicture = null;
       this.events.frameFailed();
       return;
     }
