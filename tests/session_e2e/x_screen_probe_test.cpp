@@ -293,11 +293,18 @@ TEST_F(ScreenProbeTest, TellsWhatTheServerHoldsDownWhoeverPressedIt) {
   const std::int64_t button_let_go = monotonic_ns();
   XTestFakeButtonEvent(x, 1, False, CurrentTime);
   XSync(x, False);
+  // The watch reads the server's state, so its answer may come before or after the three
+  // release events reach the probe's window.
   std::optional<Json> released;
-  while (!released) {
+  int release_events = 0;
+  while (!released || release_events < 3) {
     auto line = probe->next_line();
     ASSERT_TRUE(line) << line.error();
-    if (line->contains("all_released")) released = *line;
+    if (line->contains("all_released")) {
+      released = *line;
+    } else if (line->contains("event")) {
+      ++release_events;
+    }
   }
   const auto keys_released = released->value("keys_released", std::int64_t{0});
   const auto all_released = released->value("all_released", std::int64_t{0});
