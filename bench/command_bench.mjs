@@ -7,11 +7,9 @@
 //
 // The app is found as for the shell tests (BRENVOLY_APP, or BRENVOLY_BUILD_DIR, default build/dev).
 
-import { mkdtemp, rm } from "node:fs/promises";
-import { loadavg, tmpdir } from "node:os";
-import path from "node:path";
-import { startKeyring, startService } from "../tests/e2e/account_world.mjs";
-import { makeProfile, startApp, startDesktop } from "../tests/e2e/harness.mjs";
+import { loadavg } from "node:os";
+import { startAccountDesktop } from "../tests/e2e/account_world.mjs";
+import { startApp } from "../tests/e2e/harness.mjs";
 
 const launches = 5;
 const warmCalls = 50;
@@ -45,12 +43,7 @@ function timedCalls(page, command, count) {
   );
 }
 
-const desktop = await startDesktop();
-const serviceData = await mkdtemp(path.join(tmpdir(), "brenvoly-bench-service-"));
-const service = await startService(serviceData);
-const profile = await makeProfile();
-const keyring = await startKeyring(profile);
-const env = { ...service.appEnv, ...keyring.appEnv };
+const { desktop, profile, env, stop } = await startAccountDesktop();
 try {
   console.log(`load average before: ${loadavg().map((value) => value.toFixed(2)).join(" ")}`);
   let app = await startApp(desktop, { profile, env });
@@ -80,9 +73,5 @@ try {
   }
   console.log(`load average after: ${loadavg().map((value) => value.toFixed(2)).join(" ")}`);
 } finally {
-  await keyring.stop();
-  await service.stop();
-  await profile.remove();
-  await desktop.stop();
-  await rm(serviceData, { recursive: true, force: true });
+  await stop();
 }

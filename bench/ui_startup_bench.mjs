@@ -6,12 +6,11 @@
 //
 // The app is found as for the shell tests (BRENVOLY_APP, or BRENVOLY_BUILD_DIR, default build/dev).
 
-import { mkdtemp, readdir, readFile, rm } from "node:fs/promises";
-import { tmpdir } from "node:os";
+import { readdir, readFile } from "node:fs/promises";
 import path from "node:path";
 import { brotliCompressSync, gzipSync } from "node:zlib";
-import { startKeyring, startService } from "../tests/e2e/account_world.mjs";
-import { appBinary, makeProfile, startApp, startDesktop } from "../tests/e2e/harness.mjs";
+import { startAccountDesktop } from "../tests/e2e/account_world.mjs";
+import { appBinary, startApp } from "../tests/e2e/harness.mjs";
 
 const runs = 5;
 const account = { firstName: "Bench", lastName: "Mark", email: "bench@example.com", password: "Bench-Passw0rd!" };
@@ -54,12 +53,7 @@ async function bundleSizes() {
   return lines;
 }
 
-const desktop = await startDesktop();
-const serviceData = await mkdtemp(path.join(tmpdir(), "brenvoly-bench-service-"));
-const service = await startService(serviceData);
-const profile = await makeProfile();
-const keyring = await startKeyring(profile);
-const env = { ...service.appEnv, ...keyring.appEnv };
+const { desktop, profile, env, stop } = await startAccountDesktop();
 try {
   let app = await startApp(desktop, { profile, env });
   const page = await app.page("main");
@@ -95,9 +89,5 @@ try {
   console.log(`one auth_restore call from the loaded page: ${summary(restores)}`);
   for (const line of await bundleSizes()) console.log(`front end ${line}`);
 } finally {
-  await keyring.stop();
-  await service.stop();
-  await profile.remove();
-  await desktop.stop();
-  await rm(serviceData, { recursive: true, force: true });
+  await stop();
 }

@@ -1,9 +1,11 @@
 // The service stand-in in strict mode, on a port of its own that the app is pointed at through
 // its environment, and a private keyring for the app's credentials.
 
+import { mkdtemp, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { startProcess, stopProcess, waitFor } from "./harness.mjs";
+import { makeProfile, startDesktop, startProcess, stopProcess, waitFor } from "./harness.mjs";
 
 const repositoryRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 
@@ -81,6 +83,28 @@ export async function startKeyring(profile) {
     async stop() {
       await stopProcess(keyring);
       await stopProcess(bus);
+    },
+  };
+}
+
+// A desktop, the stand-in and one profile with its keyring: what one app needs to sign up and
+// sign in. `env` is the app's environment for both; `stop` ends them all.
+export async function startAccountDesktop() {
+  const desktop = await startDesktop();
+  const serviceData = await mkdtemp(path.join(tmpdir(), "brenvoly-service-"));
+  const service = await startService(serviceData);
+  const profile = await makeProfile();
+  const keyring = await startKeyring(profile);
+  return {
+    desktop,
+    profile,
+    env: { ...service.appEnv, ...keyring.appEnv },
+    async stop() {
+      await keyring.stop();
+      await service.stop();
+      await profile.remove();
+      await desktop.stop();
+      await rm(serviceData, { recursive: true, force: true });
     },
   };
 }

@@ -1,6 +1,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { callOk, openWithPayload, sleep, startLoneApp, waitFor } from "./harness.mjs";
+import { indicatorPayload } from "./session_payloads.mjs";
 
 let lone;
 let app;
@@ -61,24 +62,12 @@ describe("the controller's session window", () => {
   });
 });
 
-const indicatorPayload = {
-  sessionId: "",
-  currentDeviceId: "111222333",
-  requestingDeviceId: "9998887770",
-  targetDeviceId: "111222333",
-  requesterName: "Anna Berg",
-  requestingDeviceName: "Anna's laptop",
-  mode: "desktop",
-  permissions: ["screen_view"],
-  startedAt: new Date().toISOString(),
-};
-
 describe("the host's session indicator", () => {
   test("without a session shows it in the bar and opens its controls", async () => {
     const page = await openWithPayload(
       app,
       "host-session-indicator",
-      indicatorPayload,
+      indicatorPayload(),
       { title: "Brenvoly Remote Connected", width: 320, height: 44, decorations: false, alwaysOnTop: true, focus: false },
     );
     const title = await waitFor("the bar", () => page.evaluate(() => document.querySelector(".host-indicator-summary strong")?.textContent ?? undefined));
@@ -104,7 +93,7 @@ describe("the host's session indicator", () => {
       const page = await openWithPayload(
         app,
         "host-session-indicator",
-        { ...indicatorPayload, permissions },
+        { ...indicatorPayload(), permissions },
         { title: "Brenvoly Remote Connected", width: 340, height: 318, decorations: false, alwaysOnTop: true, focus: true },
       );
       await page.click(".host-indicator-summary");

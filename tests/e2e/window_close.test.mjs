@@ -1,6 +1,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { callOk, openWithPayload, startLoneApp, waitFor } from "./harness.mjs";
+import { indicatorPayload } from "./session_payloads.mjs";
 
 // The shell's wait for a page that heard a close request and has not closed its window yet.
 const GRACE_MS = 2500;
@@ -21,19 +22,6 @@ const openWindow = (label, title, payload) =>
 
 const endedSessions = async () =>
   (await lone.profile.diagnostics()).filter((record) => record.stage === "host_indicator_session_ended").map((record) => record.session_id);
-
-// What the host's indicator window reads for a session of this id.
-const indicatorPayload = (sessionId) => ({
-  sessionId,
-  currentDeviceId: "111222333",
-  requestingDeviceId: "999888777",
-  targetDeviceId: "111222333",
-  requesterName: "Anna Berg",
-  requestingDeviceName: "Anna's laptop",
-  mode: "desktop",
-  permissions: ["screen_view"],
-  startedAt: new Date().toISOString(),
-});
 
 describe("a window closed from outside its page", () => {
   const routes = [
