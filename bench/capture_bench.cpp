@@ -18,6 +18,7 @@
 #include "platform/x11/x11_display.h"
 #include "platform/x11/x11_monitors.h"
 #include "platform/x11/x11_screen_capturer.h"
+#include "timed.h"
 
 // Last: Xlib's macros break other headers.
 #include <X11/Xlib.h>
@@ -61,14 +62,6 @@ void paint_root(const X11Display& display, std::vector<std::uint32_t>& pixels) {
   image->data = nullptr;  // the vector keeps its memory
   XDestroyImage(image);
   XSync(x, False);
-}
-
-template <class F>
-auto timed(std::chrono::duration<double, std::milli>& total, F&& work) {
-  const auto start = std::chrono::steady_clock::now();
-  auto result = work();
-  total += std::chrono::steady_clock::now() - start;
-  return result;
 }
 
 void FramePipelineCompared(benchmark::State& state) {

@@ -15,17 +15,10 @@
 #include "api/trust_anchors.h"
 #include "remote_api/remote_client.h"
 #include "support/fake_https_server.h"
+#include "timed.h"
 
 namespace brenvoly {
 namespace {
-
-template <class F>
-auto timed(std::chrono::duration<double, std::milli>& total, F&& work) {
-  const auto start = std::chrono::steady_clock::now();
-  auto result = work();
-  total += std::chrono::steady_clock::now() - start;
-  return result;
-}
 
 int parse_roots(const std::string& pem) {
   BIO* input = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
