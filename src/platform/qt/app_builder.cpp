@@ -1,6 +1,9 @@
 #include "platform/qt/app_builder.h"
 
 #include <QApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <filesystem>
 
 #include "lib/managed_states.h"
@@ -11,6 +14,7 @@
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_tray.h"
 #include "platform/qt/single_instance.h"
+#include "platform/qt/web_view_rendering.h"
 
 namespace brenvoly {
 namespace {
@@ -21,6 +25,25 @@ void add_web_view_flags() {
   QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
   flags += " --disable-background-timer-throttling --disable-features=WebRtcHideLocalIpsWithMdns";
   qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
+}
+
+// The name of the OpenGL driver the windows would draw with; empty when OpenGL is unusable.
+std::string opengl_renderer() {
+  QOpenGLContext* context = QOpenGLContext::globalShareContext();
+  QOffscreenSurface surface;
+  surface.create();
+  if (!context || !context->makeCurrent(&surface)) return {};
+  const auto* name = reinterpret_cast<const char*>(context->functions()->glGetString(GL_RENDERER));
+  std::string renderer = name ? name : "";
+  context->doneCurrent();
+  return renderer;
+}
+
+// Before the first web view; a backend the user chose stands.
+void choose_web_view_rendering() {
+  if (qEnvironmentVariableIsSet("QT_QUICK_BACKEND")) return;
+  const std::string renderer = opengl_renderer();
+  if (renderer.empty() || is_software_rasterizer(renderer)) qputenv("QT_QUICK_BACKEND", "software");
 }
 
 WindowOptions configured_window(const WindowConfig& config) {
@@ -93,6 +116,7 @@ int ApplicationBuilder::run(const AppContext& context, int& argc, char** argv) {
   QApplication::setApplicationVersion(to_qstring(context.version));
   // The tray keeps the program running with every window hidden or closed.
   QApplication::setQuitOnLastWindowClosed(false);
+  choose_web_view_rendering();
 
   std::unique_ptr<SingleInstanceServer> instance;
   if (second_instance_) {
