@@ -114,4 +114,31 @@ describe("the host's session indicator", () => {
       }
     }
   });
+
+  // A running CSS animation has the web engine draw the window sixty times a second.
+  test("folded to its dot, pulses without a running animation", async () => {
+    await callOk(app, "plugin:window|close", { label: "host-session-indicator" }).catch(() => undefined);
+    await waitFor("no indicator", async () => !(await callOk(app, "plugin:window|get_all_windows")).includes("host-session-indicator"));
+    const page = await openWithPayload(
+      app,
+      "host-session-indicator",
+      indicatorPayload(),
+      { title: "Brenvoly Remote Connected", width: 320, height: 44, decorations: false, alwaysOnTop: true, focus: false },
+    );
+    await page.click(".host-indicator-collapse");
+    await page.waitForSelector(".host-indicator-minimal .host-indicator-dot");
+    const seen = await page.evaluate(async () => {
+      const looks = new Set();
+      for (let sample = 0; sample < 40; sample += 1) {
+        const style = getComputedStyle(document.querySelector(".host-indicator-dot"));
+        looks.add(`${style.opacity} ${style.transform}`);
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      }
+      return { looks: [...looks], animations: document.getAnimations().length };
+    });
+    assert.equal(seen.animations, 0);
+    assert.ok(seen.looks.length >= 3, `the dot looked the same all along: ${seen.looks}`);
+    assert.ok(seen.looks.some((look) => look.startsWith("1 ")), `never at rest: ${seen.looks}`);
+    assert.ok(seen.looks.some((look) => look.startsWith("0.55 ")), `never halfway: ${seen.looks}`);
+  });
 });

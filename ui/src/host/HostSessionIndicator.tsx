@@ -5,6 +5,7 @@ import { readWindowPayload } from "../core/windowPayloads";
 import type { IndicatorMode } from "../core/windowPlacement";
 import { parseExpiry } from "../core/countdown";
 import { HostIndicatorPanel } from "./HostIndicatorPanel";
+import { PulsingDot } from "./PulsingDot";
 import { barTitle, elapsedText, indicatorState } from "./indicatorText";
 import { useHostSession } from "./useHostSession";
 
@@ -116,7 +117,7 @@ export function HostSessionIndicator() {
     return (
       <main className={rootClass}>
         <button type="button" className={`host-indicator-minimal ${state.replace("_", "-")}`} title={label} aria-label={label} onClick={() => setMode("bar", true)}>
-          {state === "screen_paused" ? <span aria-hidden="true">■</span> : state === "control_paused" ? <span className="pause-symbol">Ⅱ</span> : <span className="host-indicator-dot" />}
+          {state === "screen_paused" ? <span aria-hidden="true">■</span> : state === "control_paused" ? <span className="pause-symbol">Ⅱ</span> : <PulsingDot />}
         </button>
       </main>
     );
