@@ -3,7 +3,7 @@
 // presentation in the controller's video; input, from the controller's key event to the event on
 // the host's X display; the processor time of each process of both sides while the screen is
 // still, while a strip of it changes 15 times a second and while the whole screen changes 15
-// times a second, with the share of captured frames the host's page drew; and the memory (PSS)
+// times a second, with the share of captured frames the host's page sent; and the memory (PSS)
 // of each side during the session. Prints figures; asserts nothing about time. Needs root for
 // the namespaces.
 //
@@ -28,12 +28,11 @@ const PHASE_MS = 5000;
 const LONG_MINUTES = Number(process.env.BENCH_LONG_MINUTES ?? 0);
 const SCREEN = process.env.BENCH_SCREEN ?? "1280x800";
 const CLOCK_TICKS_PER_S = Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }));
-// The host's own pace (ui/src/session/hostVideo.ts): the capture thread, the page's frame poll
-// and the canvas stream each run at 15 per second, and a change waits on average half a period
-// at each of them before any encoding, transport or playout.
+// The host's own pace (ui/src/session/hostVideo.ts): the capture thread and the page's frame
+// poll each run at 15 per second, and a change waits on average half a period at each of them
+// before its decode, encoding, transport and playout.
 const CAPTURE_PERIOD_MS = 1000 / 15;
 const FRAME_POLL_MS = 67;
-const CANVAS_STREAM_PERIOD_MS = 1000 / 15;
 
 // Changes come at a pace a person could make them, not faster than the capture period.
 const pause = () => sleep(CAPTURE_PERIOD_MS + Math.random() * CAPTURE_PERIOD_MS);
@@ -123,19 +122,20 @@ async function printCpu(world, what, activity) {
   });
 }
 
-// Counts the frames the host's session page draws on its canvas.
-async function countHostDraws(world) {
+// Counts the frames the host's session page makes for its video track.
+async function countHostSends(world) {
   const page = await world.host.app.page("host-session-indicator");
   await page.evaluate(() => {
-    if (window.__drawnFrames !== undefined) return;
-    window.__drawnFrames = 0;
-    const draw = CanvasRenderingContext2D.prototype.drawImage;
-    CanvasRenderingContext2D.prototype.drawImage = function (...args) {
-      window.__drawnFrames += 1;
-      return draw.apply(this, args);
+    if (window.__sentFrames !== undefined) return;
+    window.__sentFrames = 0;
+    window.VideoFrame = class extends VideoFrame {
+      constructor(...args) {
+        super(...args);
+        window.__sentFrames += 1;
+      }
     };
   });
-  return () => page.evaluate(() => window.__drawnFrames);
+  return () => page.evaluate(() => window.__sentFrames);
 }
 
 // Changes the strip (`what` "code"), or the whole screen (`what` "scene"), 15 times a second
@@ -154,16 +154,16 @@ async function changeScreen(probe, ms, firstCode, what = "code") {
 }
 
 // Processor time while `what` changes 15 times a second, and the share of the frames captured
-// meanwhile that the host's page drew.
+// meanwhile that the host's page sent.
 async function printChangingCpuAndFrames(world, probe, what, firstCode, description) {
-  const drawn = await countHostDraws(world);
-  const before = { metrics: await world.host.call("desktop_capture_metrics"), drawn: await drawn() };
+  const sent = await countHostSends(world);
+  const before = { metrics: await world.host.call("desktop_capture_metrics"), sent: await sent() };
   await printCpu(world, `${description} changing 15 times a second`, () => changeScreen(probe, PHASE_MS, firstCode, what));
-  const after = { metrics: await world.host.call("desktop_capture_metrics"), drawn: await drawn() };
+  const after = { metrics: await world.host.call("desktop_capture_metrics"), sent: await sent() };
   const captured = after.metrics.encodedFrames - before.metrics.encodedFrames;
-  const shown = after.drawn - before.drawn;
-  console.log(`frames the host's page drew while ${description} changed: ${shown} of ${captured} captured ` +
-    `(${((100 * shown) / captured).toFixed(0)} %; captures between two changes repeat the picture and are not drawn); ` +
+  const shown = after.sent - before.sent;
+  console.log(`frames the host's page sent while ${description} changed: ${shown} of ${captured} captured ` +
+    `(${((100 * shown) / captured).toFixed(0)} %; captures between two changes repeat the picture and are not sent); ` +
     `capture dropped ${after.metrics.droppedFrames - before.metrics.droppedFrames} frames from its queue meanwhile`);
 }
 
@@ -201,9 +201,9 @@ async function glassToGlass(world, probe, video) {
     await pause();
   }
   console.log(`glass to glass: ${percentiles(latencies)}; ${missed} of ${CHANGES} changes never shown`);
-  const floor = (CAPTURE_PERIOD_MS + FRAME_POLL_MS + CANVAS_STREAM_PERIOD_MS) / 2;
+  const floor = (CAPTURE_PERIOD_MS + FRAME_POLL_MS) / 2;
   console.log(`  floor of the host's pace alone: capture every ${CAPTURE_PERIOD_MS.toFixed(1)} ms, frame poll every ${FRAME_POLL_MS} ms, ` +
-    `canvas stream every ${CANVAS_STREAM_PERIOD_MS.toFixed(1)} ms: on average ${floor.toFixed(0)} ms before encoding, transport and playout`);
+    `on average ${floor.toFixed(0)} ms before the decode, encoding, transport and playout`);
 }
 
 async function inputLatency(probe, video) {

@@ -31,7 +31,7 @@ interface PendingDecode {
 
 describe("HostVideo", () => {
   let decodes: PendingDecode[];
-  let drawn: unknown[];
+  let sent: unknown[];
   let frames: { capturedAtMs: number; width: number; height: number; picture: number; dataUrl: string }[];
   let events: { firstFrame: ReturnType<typeof vi.fn>; frameFailed: ReturnType<typeof vi.fn>; paused: () => boolean };
 
@@ -48,7 +48,7 @@ describe("HostVideo", () => {
   beforeEach(() => {
     vi.useFakeTimers();
     decodes = [];
-    drawn = [];
+    sent = [];
     frames = [];
     pictures = new Map();
     events = { firstFrame: vi.fn(), frameFailed: vi.fn(), paused: () => false };
@@ -58,15 +58,20 @@ describe("HostVideo", () => {
       const next = frames.shift() ?? null;
       return next && (args as { shownPicture?: number }).shownPicture === next.picture ? { ...next, dataUrl: "" } : next;
     });
-    const context = {
-      canvas: { width: 0, height: 0 },
-      drawImage: (bitmap: unknown) => drawn.push(bitmap),
-    };
-    Object.assign(context.canvas, {
-      getContext: () => context,
-      captureStream: () => ({ getVideoTracks: () => [{ enabled: true, stop() {} }], getTracks: () => [] }),
+    // The track hands each written frame's picture to `sent`.
+    vi.stubGlobal("VideoFrame", class {
+      constructor(readonly bitmap: unknown) {}
     });
-    vi.stubGlobal("document", { createElement: () => context.canvas });
+    vi.stubGlobal("MediaStreamTrackGenerator", class {
+      enabled = true;
+      writable = { getWriter: () => ({ write: async (frame: { bitmap: unknown }) => void sent.push(frame.bitmap) }) };
+      stop() {}
+    });
+    vi.stubGlobal("MediaStream", class {
+      constructor(readonly tracks: unknown[]) {}
+      getVideoTracks() { return this.tracks; }
+      getTracks() { return this.tracks; }
+    });
     vi.stubGlobal("createImageBitmap", (blob: Blob) =>
       new Promise((resolve, reject) => {
         const bitmap = { close: vi.fn() };
@@ -80,7 +85,7 @@ describe("HostVideo", () => {
     vi.unstubAllGlobals();
   });
 
-  it("fetches the next frame while the last one decodes, and never draws an older frame over a newer one", async () => {
+  it("fetches the next frame while the last one decodes, and never sends an older frame after a newer one", async () => {
     const video = new HostVideo(events);
     video.start();
     frames.push(frame("first"), frame("second"));
@@ -95,7 +100,7 @@ describe("HostVideo", () => {
     await settle();
     decodes[0].finish();
     await settle();
-    expect(drawn).toEqual([decodes[1].bitmap]);
+    expect(sent).toEqual([decodes[1].bitmap]);
     expect(decodes[0].bitmap.close).toHaveBeenCalled();
     expect(events.firstFrame).toHaveBeenCalledTimes(1);
     video.stop();
@@ -120,11 +125,11 @@ describe("HostVideo", () => {
     expect(events.frameFailed).toHaveBeenCalledTimes(1);
     await nextPoll();
     expect(decodes).toHaveLength(4);  // the failed picture is tried again
-    expect(drawn).toEqual([decodes[0].bitmap, decodes[1].bitmap]);
+    expect(sent).toEqual([decodes[0].bitmap, decodes[1].bitmap]);
     video.stop();
   });
 
-  it("draws nothing that finishes decoding after the stop, and releases it", async () => {
+  it("sends nothing that finishes decoding after the stop, and releases it", async () => {
     const video = new HostVideo(events);
     video.start();
     frames.push(frame("late"));
@@ -132,7 +137,7 @@ describe("HostVideo", () => {
     video.stop();
     decodes[0].finish();
     await settle();
-    expect(drawn).toEqual([]);
+    expect(sent).toEqual([]);
     expect(decodes[0].bitmap.close).toHaveBeenCalled();
   });
 });

@@ -1,5 +1,6 @@
-// The host's screen as a video track: the back end captures JPEG frames, the page draws the
-// newest one onto a canvas and the canvas is streamed.
+// The host's screen as a video track: the back end captures JPEG frames, the page decodes the
+// newest one and writes it into a generated video track. (A canvas's captured stream, the
+// obvious way, converted every picture on the page's main thread: 37 ms a 1280x800 frame.)
 import { invoke } from "../core/bridge";
 import { base64Bytes } from "./base64Bytes";
 
@@ -7,9 +8,9 @@ export const CAPTURE_FPS = 15;
 const FRAME_POLL_MS = 67;
 // How long after a frame's capture time the poll aims to ask: the frame is queued by then.
 const PICKUP_AFTER_CAPTURE_MS = 4;
-// While the picture stays the same it is drawn again this often, so that a peer that joined
+// While the picture stays the same it is sent again this often, so that a peer that joined
 // or lost a frame since gets a picture to decode.
-const STILL_REDRAW_MS = 1000;
+const STILL_RESEND_MS = 1000;
 
 interface CaptureFrame {
   capturedAtMs: number;
@@ -32,9 +33,15 @@ export function startCapture(sessionId: string, monitorId: string): Promise<unkn
   return invoke("desktop_capture_start", { sessionId, monitorId, targetFps: CAPTURE_FPS });
 }
 
+// The web engine's track made from frames the page writes; the DOM types do not know it.
+declare class MediaStreamTrackGenerator extends MediaStreamTrack {
+  constructor(init: { kind: "video" });
+  readonly writable: WritableStream<VideoFrame>;
+}
+
 const JPEG_DATA_URL_PREFIX = "data:image/jpeg;base64,";
 
-// Decodes to a bitmap released once the next one is drawn: an image element per data URL would
+// Decodes to a bitmap released once the next one is sent: an image element per data URL would
 // keep every decoded frame in the engine's image cache, hundreds of megabytes within a minute.
 function decode(dataUrl: string): Promise<ImageBitmap> {
   if (!dataUrl.startsWith(JPEG_DATA_URL_PREFIX)) return Promise.reject(new Error("frame_decode_failed"));
@@ -60,36 +67,35 @@ export function nextPollDelay(capturedAtMs: number | null, polledAtMs: number, n
 
 export class HostVideo {
   private timer: ReturnType<typeof setTimeout> | null = null;
-  private drewFirstFrame = false;
-  // The picture last sent to be decoded and drawn. Each poll names it, so that the back end
-  // sends an unchanged picture without its data; it is neither decoded nor drawn again, and
-  // the canvas stream gets nothing new to encode and send.
+  private sentFirstFrame = false;
+  // The picture last taken to be decoded and sent. Each poll names it, so that the back end
+  // sends an unchanged picture without its data; it is neither decoded nor sent again, and
+  // the encoder gets nothing new to encode.
   private shownPicture: number | null = null;
   // Decodes run while the next frame is fetched; each is numbered so that one finishing after
-  // a newer one is dropped instead of drawn.
+  // a newer one is dropped instead of sent.
   private decodesStarted = 0;
-  private drawnDecode = 0;
-  private drawn: { bitmap: ImageBitmap; atMs: number } | null = null;
+  private sentDecode = 0;
+  private sent: { bitmap: ImageBitmap; atMs: number } | null = null;
+  private writer: WritableStreamDefaultWriter<VideoFrame> | null = null;
   private stream: MediaStream | null = null;
 
   constructor(private readonly events: HostVideoEvents) {}
 
-  // Starts drawing and answers the canvas's video track.
+  // Starts sending frames and answers the video track.
   start(): { track: MediaStreamTrack; stream: MediaStream } {
-    const canvas = document.createElement("canvas");
-    const context = canvas.getContext("2d", { alpha: false });
-    if (!context) throw new Error("canvas_unavailable");
+    if (typeof MediaStreamTrackGenerator === "undefined") throw new Error("video_source_unavailable");
+    const track = new MediaStreamTrackGenerator({ kind: "video" });
+    this.writer = track.writable.getWriter();
+    this.stream = new MediaStream([track]);
     // One fetch at a time: the next poll is scheduled only once this one's fetch has finished;
-    // the frame's decode and drawing go on meanwhile.
+    // the frame's decode and sending go on meanwhile.
     const poll = async () => {
       const polledAtMs = Date.now();
-      const capturedAtMs = await this.fetchNextFrame(context);
+      const capturedAtMs = await this.fetchNextFrame();
       if (this.timer !== null) this.timer = setTimeout(poll, nextPollDelay(capturedAtMs, polledAtMs, Date.now()));
     };
     this.timer = setTimeout(poll, FRAME_POLL_MS);
-    this.stream = canvas.captureStream(CAPTURE_FPS);
-    const track = this.stream.getVideoTracks()[0];
-    if (!track) throw new Error("video_source_unavailable");
     return { track, stream: this.stream };
   }
 
@@ -100,13 +106,13 @@ export class HostVideo {
   stop(): void {
     if (this.timer !== null) clearTimeout(this.timer);
     this.timer = null;
-    this.drawn?.bitmap.close();
-    this.drawn = null;
+    this.sent?.bitmap.close();
+    this.sent = null;
     for (const track of this.stream?.getTracks() ?? []) track.stop();
   }
 
-  // Fetches a frame and starts its decode and drawing; answers its capture time, if one was fetched.
-  private async fetchNextFrame(context: CanvasRenderingContext2D): Promise<number | null> {
+  // Fetches a frame and starts its decode and sending; answers its capture time, if one was fetched.
+  private async fetchNextFrame(): Promise<number | null> {
     if (this.events.paused()) return null;
     let frame: CaptureFrame | null;
     try {
@@ -117,15 +123,15 @@ export class HostVideo {
     }
     if (!frame || this.timer === null) return null;
     if (frame.picture === this.shownPicture) {
-      if (this.drawn && performance.now() - this.drawn.atMs >= STILL_REDRAW_MS) this.draw(context, this.drawn.bitmap);
+      if (this.sent && performance.now() - this.sent.atMs >= STILL_RESEND_MS) this.send(this.sent.bitmap);
       return frame.capturedAtMs;
     }
     this.shownPicture = frame.picture;
-    void this.decodeAndDraw(context, frame);
+    void this.decodeAndSend(frame);
     return frame.capturedAtMs;
   }
 
-  private async decodeAndDraw(context: CanvasRenderingContext2D, frame: CaptureFrame): Promise<void> {
+  private async decodeAndSend(frame: CaptureFrame): Promise<void> {
     const number = ++this.decodesStarted;
     let bitmap: ImageBitmap;
     try {
@@ -136,26 +142,22 @@ export class HostVideo {
       this.events.frameFailed();
       return;
     }
-    if (this.timer === null || number < this.drawnDecode) {
+    if (this.timer === null || number < this.sentDecode) {
       bitmap.close();
       return;
     }
-    this.drawnDecode = number;
-    const canvas = context.canvas;
-    if (canvas.width !== frame.width || canvas.height !== frame.height) {
-      canvas.width = frame.width;
-      canvas.height = frame.height;
-    }
-    this.draw(context, bitmap);
-    if (!this.drewFirstFrame) {
-      this.drewFirstFrame = true;
+    this.sentDecode = number;
+    this.send(bitmap);
+    if (!this.sentFirstFrame) {
+      this.sentFirstFrame = true;
       this.events.firstFrame(frame.width, frame.height);
     }
   }
 
-  private draw(context: CanvasRenderingContext2D, bitmap: ImageBitmap): void {
-    context.drawImage(bitmap, 0, 0, context.canvas.width, context.canvas.height);
-    if (this.drawn && this.drawn.bitmap !== bitmap) this.drawn.bitmap.close();
-    this.drawn = { bitmap, atMs: performance.now() };
+  private send(bitmap: ImageBitmap): void {
+    // The track closes each frame once its sinks have it; a write after the stop fails unseen.
+    this.writer?.write(new VideoFrame(bitmap, { timestamp: Math.round(performance.now() * 1000) })).catch(() => undefined);
+    if (this.sent && this.sent.bitmap !== bitmap) this.sent.bitmap.close();
+    this.sent = { bitmap, atMs: performance.now() };
   }
 }
