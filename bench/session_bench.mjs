@@ -18,7 +18,7 @@ import { readdir, readFile } from "node:fs/promises";
 import { loadavg } from "node:os";
 import path from "node:path";
 import { performance } from "node:perf_hooks";
-import { recordWatermarks } from "../tests/e2e/controller_video.mjs";
+import { recordWatermarks, videoSize } from "../tests/e2e/controller_video.mjs";
 import { sleep, waitFor } from "../tests/e2e/harness.mjs";
 import { acceptSession, requestSession, signUpBoth, startProbe, startSessionWorld } from "../tests/e2e/session_world.mjs";
 
@@ -237,6 +237,7 @@ try {
   const video = await acceptSession(world, await requestSession(world, partnerId, shownCode.replace("-", "")), probe);
   await printMemory(world, "at the session's start");
   await printCpuAndFrames(world, probe);
+  console.log(`size of the controller's video after the changing screens: ${await videoSize(video)} (the host's screen ${SCREEN})`);
   await inputLatency(probe, video);
   for (let change = 1; change <= CHANGES; change += 1) {
     await probe.command(`code ${change}`, (line) => line.drawn === change);

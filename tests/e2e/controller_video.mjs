@@ -41,6 +41,14 @@ export async function videoShowsPattern(page) {
   return colours !== null && colours.every((colour, index) => near(colour, cellSamples[index].colour));
 }
 
+// The size of the frames the controller's video shows, "width x height".
+export function videoSize(page) {
+  return page.evaluate((selector) => {
+    const video = document.querySelector(selector);
+    return `${video.videoWidth}x${video.videoHeight}`;
+  }, VIDEO);
+}
+
 // The page position over the video of a point given as fractions of the host's screen.
 export function videoPosition(page, fx, fy) {
   return page.evaluate(

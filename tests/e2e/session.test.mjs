@@ -9,7 +9,7 @@ import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { buildDirectory, sleep, waitFor } from "./harness.mjs";
 import { layoutProblems } from "./layout_check.mjs";
-import { recordWatermarks, videoPosition, videoShowsPattern } from "./controller_video.mjs";
+import { recordWatermarks, videoPosition, videoShowsPattern, videoSize } from "./controller_video.mjs";
 import { acceptSession, indicatorAction, password, requestSession, signUpBoth, startProbe, startSessionWorld } from "./session_world.mjs";
 
 // The live session's windows join the layout test's screenshots.
@@ -80,6 +80,18 @@ describe("a session between two computers", { skip }, () => {
     assert.match(request, /View and control/);
     await acceptSession(world, overlay, probe);
     assert.ok(!(await windows(host)).includes("host-request-overlay"));
+  });
+
+  // Screen content keeps its size while it changes fast: text must stay readable.
+  test("the controller's picture keeps the host's screen size while the whole screen changes", async () => {
+    const video = await controllerWindow();
+    for (let scene = 1; scene <= 45; scene += 1) {
+      await probe.command(`scene ${scene}`, (line) => line.scene === scene);
+      await sleep(67);
+    }
+    assert.equal(await videoSize(video), `${probe.width}x${probe.height}`);
+    await probe.command("pattern", (line) => line.painted);
+    await waitFor("the picture back", () => videoShowsPattern(video));
   });
 
   test("the controller's clicks and keys reach the host's display in order", async () => {

@@ -86,6 +86,9 @@ export class HostVideo {
   start(): { track: MediaStreamTrack; stream: MediaStream } {
     if (typeof MediaStreamTrackGenerator === "undefined") throw new Error("video_source_unavailable");
     const track = new MediaStreamTrackGenerator({ kind: "video" });
+    // Screen content: under load the encoder keeps the size and lowers the frame rate, so text
+    // stays readable (without it, a changing 1280x800 screen went out at 480x300).
+    track.contentHint = "detail";
     this.writer = track.writable.getWriter();
     this.stream = new MediaStream([track]);
     // One fetch at a time: the next poll is scheduled only once this one's fetch has finished;
