@@ -4,6 +4,7 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QQuickWindow>
 #include <filesystem>
 
 #include "lib/managed_states.h"
@@ -39,11 +40,12 @@ std::string opengl_renderer() {
   return renderer;
 }
 
-// Before the first web view; a backend the user chose stands.
+// Before the first web view; a backend the user chose stands. Set through the API, not the
+// environment, so that programs the app opens keep their own drawing.
 void choose_web_view_rendering() {
   if (qEnvironmentVariableIsSet("QT_QUICK_BACKEND")) return;
   const std::string renderer = opengl_renderer();
-  if (renderer.empty() || is_software_rasterizer(renderer)) qputenv("QT_QUICK_BACKEND", "software");
+  if (renderer.empty() || is_software_rasterizer(renderer)) QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
 WindowOptions configured_window(const WindowConfig& config) {
