@@ -71,10 +71,12 @@ async function processTree(rootPid) {
   }
   const processes = [];
   for (const pid of tree) {
-    // The web engine's processes rewrite their command line into one text.
+    // The web engine's processes rewrite their command line into one text. Its renderers are
+    // numbered in the order they started: the main window's comes first, a session window's later.
     const command = (await readFile(`/proc/${pid}/cmdline`, "utf8").catch(() => "")).replaceAll("\0", " ");
     const type = command.match(/--type=(\S+)/)?.[1];
-    const name = type ? `${type}${/--disable-gpu-compositing/.test(command) ? " (session window)" : ""}` : path.basename(command.split(" ")[0]);
+    const renderer = command.match(/--renderer-client-id=(\d+)/)?.[1];
+    const name = renderer ? `renderer ${renderer}` : (type ?? path.basename(command.split(" ")[0]));
     processes.push({ pid, name });
   }
   return processes;
