@@ -8,6 +8,7 @@ bool PreviousPicture::replace(const ScreenImage& image) {
   const std::size_t row_bytes = static_cast<std::size_t>(image.width) * 4;
   const bool same_shape =
       remembered_ && image.width == width_ && image.height == height_ && image.layout == layout_;
+  if (same_shape && image.unchanged) return false;
   if (!same_shape) {
     pixels_.resize(row_bytes * image.height);
     width_ = image.width;

@@ -13,7 +13,8 @@ namespace brenvoly {
 class PreviousPicture {
  public:
   // Whether `image` differs from the remembered picture; it is remembered from now on.
-  // Compares and copies in one pass, copying only the rows that differ.
+  // Compares and copies in one pass, copying only the rows that differ; an image its capturer
+  // marks unchanged is not compared.
   bool replace(const ScreenImage& image);
   // Remembers nothing, so the next capture counts as changed.
   void forget();

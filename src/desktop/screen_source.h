@@ -43,6 +43,8 @@ struct ScreenImage {
   std::uint32_t height = 0;
   std::size_t stride = 0;  // bytes from one row to the next
   PixelLayout layout = PixelLayout::bgrx;
+  // The capturer knows nothing was drawn since the image it answered last.
+  bool unchanged = false;
 };
 
 enum class CaptureFailure {

@@ -65,5 +65,20 @@ TEST(PreviousPictureTest, AfterForgettingTheSamePictureCountsAsChanged) {
   EXPECT_FALSE(previous.replace(picture.image()));
 }
 
+// The capturer's word is taken, so the comparison is skipped; not after forgetting, nor for
+// another size.
+TEST(PreviousPictureTest, AnImageMarkedUnchangedIsNotComparedWhileTheShapeHolds) {
+  PreviousPicture previous;
+  Picture picture;
+  previous.replace(picture.image());
+  ScreenImage marked = picture.image();
+  marked.unchanged = true;
+  EXPECT_FALSE(previous.replace(marked));
+  previous.forget();
+  EXPECT_TRUE(previous.replace(marked));
+  marked.height = 2;
+  EXPECT_TRUE(previous.replace(marked));
+}
+
 }  // namespace
 }  // namespace brenvoly

@@ -170,6 +170,58 @@ TEST_F(X11CaptureTest, CapturerReadsTheMonitorsCurrentRectangleEachTime) {
   EXPECT_EQ(image->pixels[2], white.red);
 }
 
+// The pixel of a captured image at (x, y), as red, green, blue.
+Rgb pixel_at(const ScreenImage& image, int x, int y) {
+  const std::uint8_t* pixel = image.pixels + static_cast<std::size_t>(y) * image.stride + static_cast<std::size_t>(x) * 4;
+  return {pixel[2], pixel[1], pixel[0]};  // bgrx
+}
+
+void expect_pixel(const ScreenImage& image, int x, int y, Rgb colour) {
+  const Rgb seen = pixel_at(image, x, y);
+  EXPECT_EQ(seen.red, colour.red) << "at " << x << "," << y;
+  EXPECT_EQ(seen.green, colour.green) << "at " << x << "," << y;
+  EXPECT_EQ(seen.blue, colour.blue) << "at " << x << "," << y;
+}
+
+TEST_F(X11CaptureTest, AStillScreenIsNotReadAgainAndEverythingDrawnShows) {
+  auto opened = X11ScreenCapturer::open(server.display_name());
+  ASSERT_TRUE(opened) << opened.error();
+  X11ScreenCapturer& capturer = **opened;
+  X11ScreenSource screen(server.display_name());
+  const ScreenMonitor right = monitor_named(screen, "RI:GHT");
+  const auto capture = [&] {
+    const auto image = capturer.capture(right.key);
+    EXPECT_TRUE(image);
+    return image.value_or(ScreenImage{});
+  };
+  EXPECT_FALSE(capture().unchanged);
+  const ScreenImage again = capture();
+  EXPECT_TRUE(again.unchanged);
+  expect_pixel(again, 80, 60, red);
+  EXPECT_EQ(capturer.screen_reads(), 1u);
+
+  // Drawn on the root window, then on a window of another client over it.
+  fill(server, 320, 0, 160, 120, green);
+  const ScreenImage drawn = capture();
+  EXPECT_FALSE(drawn.unchanged);
+  expect_pixel(drawn, 80, 60, green);
+  auto client = X11Display::open(server.display_name());
+  ASSERT_TRUE(client) << client.error();
+  Display* display = client->get();
+  const Window window = XCreateSimpleWindow(display, client->root(), 480, 120, 100, 100, 0, 0, 0);
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  XChangeWindowAttributes(display, window, CWOverrideRedirect, &attributes);
+  XMapWindow(display, window);
+  GC gc = XCreateGC(display, window, 0, nullptr);
+  XSetForeground(display, gc, static_cast<unsigned long>(red.red << 16 | red.green << 8 | red.blue));
+  XFillRectangle(display, window, gc, 0, 0, 100, 100);
+  XFreeGC(display, gc);
+  XSync(display, False);
+  expect_pixel(capture(), 200, 160, red);
+  EXPECT_EQ(capturer.screen_reads(), 3u);
+}
+
 class X11CaptureWithoutSharedMemoryTest : public X11CaptureTest {
   bool shared_memory() const override { return false; }
 };

@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/Xdamage.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -63,9 +64,32 @@ X11ScreenCapturer::X11ScreenCapturer(X11Display display, PixelLayout layout, boo
     : display_(std::move(display)),
       layout_(layout),
       use_shared_memory_(use_shared_memory),
-      segment_(std::make_unique<SharedSegment>()) {}
+      segment_(std::make_unique<SharedSegment>()) {
+  int error_base = 0;
+  if (XDamageQueryExtension(display_.get(), &damage_event_base_, &error_base)) {
+    // One report each time the drawn region stops being empty; must_read empties it.
+    damage_ = XDamageCreate(display_.get(), display_.root(), XDamageReportNonEmpty);
+  }
+}
 
-X11ScreenCapturer::~X11ScreenCapturer() { release_image(); }
+X11ScreenCapturer::~X11ScreenCapturer() {
+  release_image();
+  if (damage_ != 0 && !display_.lost()) XDamageDestroy(display_.get(), damage_);
+}
+
+bool X11ScreenCapturer::must_read(const MonitorGeometry& area) {
+  if (damage_ == 0) return true;
+  Display* display = display_.get();
+  bool drawn = false;
+  while (XPending(display) > 0) {
+    XEvent event;
+    XNextEvent(display, &event);
+    drawn = drawn || event.type == damage_event_base_ + XDamageNotify;
+  }
+  // Emptied before the read, so that drawing during or after it is reported again.
+  if (drawn) XDamageSubtract(display, damage_, None, None);
+  return drawn || last_read_ != area;
+}
 
 expected<ScreenImage, CaptureFailure> X11ScreenCapturer::capture(std::uint64_t monitor_key) {
   const auto failure = [this] {
@@ -75,7 +99,9 @@ expected<ScreenImage, CaptureFailure> X11ScreenCapturer::capture(std::uint64_t m
   if (!geometry || !*geometry) return failure();
   const MonitorGeometry& area = **geometry;
   if (!prepare_image(area.width, area.height)) return failure();
+  if (!must_read(area)) return current_image(area, true);
 
+  last_read_.reset();
   X11ErrorTrap trap(display_);
   const bool answered =
       use_shared_memory_
@@ -84,8 +110,14 @@ expected<ScreenImage, CaptureFailure> X11ScreenCapturer::capture(std::uint64_t m
                          image_, 0, 0) != nullptr;
   // A monitor reaching past the screen's edge is refused by the server (BadMatch).
   if (!trap.sync() || !answered) return failure();
+  ++screen_reads_;
+  last_read_ = area;
+  return current_image(area, false);
+}
+
+ScreenImage X11ScreenCapturer::current_image(const MonitorGeometry& area, bool unchanged) const {
   return ScreenImage{reinterpret_cast<const std::uint8_t*>(image_->data), area.width, area.height,
-                     static_cast<std::size_t>(image_->bytes_per_line), layout_};
+                     static_cast<std::size_t>(image_->bytes_per_line), layout_, unchanged};
 }
 
 bool X11ScreenCapturer::prepare_image(std::uint32_t width, std::uint32_t height) {
