@@ -7,17 +7,21 @@ vi.mock("../core/bridge", () => ({ invoke: vi.fn() }));
 describe("nextPollDelay", () => {
   const polledAt = 1_000_000;
   // The next capture is due 66.67 ms after the last; the poll aims 4 ms after it, counted from
-  // the start of the last poll.
+  // the start of the last poll, or 16 ms when the last frame repeated the picture (a change in
+  // the next capture is queued only once encoded).
   it.each([
-    ["no frame fetched: one poll period", null, polledAt, 67],
-    ["frame captured as the poll began: just after the next capture", polledAt, polledAt, 70.67],
-    ["frame 30 ms old: sooner", polledAt - 30, polledAt, 40.67],
-    ["frame 60 ms old: at most half a period sooner", polledAt - 60, polledAt, 33.5],
-    ["frame from the future (clock step): at most half a period later", polledAt + 200, polledAt, 100.5],
-    ["the fetch took 20 ms of the period: the rest", polledAt, polledAt + 20, 50.67],
-    ["the fetch took longer than the period: at once", polledAt, polledAt + 90, 0],
-  ])("%s", (_name, capturedAtMs, now, delay) => {
-    expect(nextPollDelay(capturedAtMs, polledAt, now)).toBeCloseTo(delay, 1);
+    ["no frame fetched: one poll period", null, false, polledAt, 67],
+    ["frame captured as the poll began: just after the next capture", polledAt, false, polledAt, 70.67],
+    ["frame 30 ms old: sooner", polledAt - 30, false, polledAt, 40.67],
+    ["frame 60 ms old: at most half a period sooner", polledAt - 60, false, polledAt, 33.5],
+    ["frame from the future (clock step): at most half a period later", polledAt + 200, false, polledAt, 100.5],
+    ["the fetch took 20 ms of the period: the rest", polledAt, false, polledAt + 20, 50.67],
+    ["the fetch took longer than the period: at once", polledAt, false, polledAt + 90, 0],
+    ["repeated picture captured as the poll began: an encoding later", polledAt, true, polledAt, 82.67],
+    ["repeated picture 30 ms old: sooner, an encoding later", polledAt - 30, true, polledAt, 52.67],
+  ])("%s", (_name, capturedAtMs, repeated, now, delay) => {
+    const fetched = capturedAtMs === null ? null : { capturedAtMs, repeated };
+    expect(nextPollDelay(fetched, polledAt, now)).toBeCloseTo(delay, 1);
   });
 });
 

@@ -6,8 +6,11 @@ import { base64Bytes } from "./base64Bytes";
 
 export const CAPTURE_FPS = 15;
 const FRAME_POLL_MS = 67;
-// How long after a frame's capture time the poll aims to ask: the frame is queued by then.
+// How long after a frame's capture time the poll aims to ask: the frame is queued by then. A
+// capture that repeated the picture was queued without encoding; a changed picture in the next
+// capture comes later by its JPEG encoding (up to about 11 ms for 1920x1080).
 const PICKUP_AFTER_CAPTURE_MS = 4;
+const ENCODING_ALLOWANCE_MS = 12;
 // While the picture stays the same it is sent again this often, so that a peer that joined
 // or lost a frame since gets a picture to decode.
 const STILL_RESEND_MS = 1000;
@@ -52,14 +55,21 @@ function decode(dataUrl: string): Promise<ImageBitmap> {
   }
 }
 
+// The last frame a poll fetched: its capture time, and whether it repeated the picture shown.
+export interface FetchedFrame {
+  capturedAtMs: number;
+  repeated: boolean;
+}
+
 // The wait before the next poll, counted from the start of the last one: one poll period,
 // moved by at most half a period so that the poll comes soon after the next capture (a frame is
 // captured every 1000 / CAPTURE_FPS ms) instead of drifting anywhere up to a whole period
 // behind it. A fetch that took longer than that is followed by the next poll at once.
-export function nextPollDelay(capturedAtMs: number | null, polledAtMs: number, nowMs: number): number {
+export function nextPollDelay(fetched: FetchedFrame | null, polledAtMs: number, nowMs: number): number {
   let period = FRAME_POLL_MS;
-  if (capturedAtMs !== null) {
-    const nextPickUp = capturedAtMs + 1000 / CAPTURE_FPS + PICKUP_AFTER_CAPTURE_MS;
+  if (fetched !== null) {
+    const pickUpAfter = PICKUP_AFTER_CAPTURE_MS + (fetched.repeated ? ENCODING_ALLOWANCE_MS : 0);
+    const nextPickUp = fetched.capturedAtMs + 1000 / CAPTURE_FPS + pickUpAfter;
     period += Math.max(-FRAME_POLL_MS / 2, Math.min(FRAME_POLL_MS / 2, nextPickUp - polledAtMs - FRAME_POLL_MS));
   }
   return Math.max(0, period - (nowMs - polledAtMs));
@@ -95,8 +105,8 @@ export class HostVideo {
     // the frame's decode and sending go on meanwhile.
     const poll = async () => {
       const polledAtMs = Date.now();
-      const capturedAtMs = await this.fetchNextFrame();
-      if (this.timer !== null) this.timer = setTimeout(poll, nextPollDelay(capturedAtMs, polledAtMs, Date.now()));
+      const fetched = await this.fetchNextFrame();
+      if (this.timer !== null) this.timer = setTimeout(poll, nextPollDelay(fetched, polledAtMs, Date.now()));
     };
     this.timer = setTimeout(poll, FRAME_POLL_MS);
     return { track, stream: this.stream };
@@ -114,8 +124,8 @@ export class HostVideo {
     for (const track of this.stream?.getTracks() ?? []) track.stop();
   }
 
-  // Fetches a frame and starts its decode and sending; answers its capture time, if one was fetched.
-  private async fetchNextFrame(): Promise<number | null> {
+  // Fetches a frame and starts its decode and sending; answers what was fetched, if anything.
+  private async fetchNextFrame(): Promise<FetchedFrame | null> {
     if (this.events.paused()) return null;
     let frame: CaptureFrame | null;
     try {
@@ -127,11 +137,11 @@ export class HostVideo {
     if (!frame || this.timer === null) return null;
     if (frame.picture === this.shownPicture) {
       if (this.sent && performance.now() - this.sent.atMs >= STILL_RESEND_MS) this.send(this.sent.bitmap);
-      return frame.capturedAtMs;
+      return { capturedAtMs: frame.capturedAtMs, repeated: true };
     }
     this.shownPicture = frame.picture;
     void this.decodeAndSend(frame);
-    return frame.capturedAtMs;
+    return { capturedAtMs: frame.capturedAtMs, repeated: false };
   }
 
   private async decodeAndSend(frame: CaptureFrame): Promise<void> {
