@@ -26,16 +26,19 @@ constexpr Rgb green{30, 200, 60};
 constexpr Rgb blue{40, 50, 210};
 constexpr Rgb white{250, 250, 250};
 
+void paint(Display* display, Drawable drawable, int x, int y, int width, int height, Rgb colour) {
+  GC gc = XCreateGC(display, drawable, 0, nullptr);
+  XSetForeground(display, gc, static_cast<unsigned long>(colour.red << 16 | colour.green << 8 | colour.blue));
+  XFillRectangle(display, drawable, gc, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XFreeGC(display, gc);
+  XSync(display, False);
+}
+
 // Paints straight onto the root window, which is what the screen shows.
 void fill(const XvfbServer& server, int x, int y, int width, int height, Rgb colour) {
   auto display = X11Display::open(server.display_name());
   ASSERT_TRUE(display) << display.error();
-  GC gc = XCreateGC(display->get(), display->root(), 0, nullptr);
-  XSetForeground(display->get(), gc,
-                 static_cast<unsigned long>(colour.red << 16 | colour.green << 8 | colour.blue));
-  XFillRectangle(display->get(), display->root(), gc, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
-  XFreeGC(display->get(), gc);
-  XSync(display->get(), False);
+  paint(display->get(), display->root(), x, y, width, height, colour);
 }
 
 // JPEG at quality 72 keeps flat areas within a few steps of their colour.
@@ -213,11 +216,7 @@ TEST_F(X11CaptureTest, AStillScreenIsNotReadAgainAndEverythingDrawnShows) {
   attributes.override_redirect = True;
   XChangeWindowAttributes(display, window, CWOverrideRedirect, &attributes);
   XMapWindow(display, window);
-  GC gc = XCreateGC(display, window, 0, nullptr);
-  XSetForeground(display, gc, static_cast<unsigned long>(red.red << 16 | red.green << 8 | red.blue));
-  XFillRectangle(display, window, gc, 0, 0, 100, 100);
-  XFreeGC(display, gc);
-  XSync(display, False);
+  paint(display, window, 0, 0, 100, 100, red);
   expect_pixel(capture(), 200, 160, red);
   EXPECT_EQ(capturer.screen_reads(), 3u);
 }

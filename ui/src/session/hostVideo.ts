@@ -77,7 +77,6 @@ export function nextPollDelay(fetched: FetchedFrame | null, polledAtMs: number, 
 
 export class HostVideo {
   private timer: ReturnType<typeof setTimeout> | null = null;
-  private sentFirstFrame = false;
   // The picture last taken to be decoded and sent. Each poll names it, so that the back end
   // sends an unchanged picture without its data; it is neither decoded nor sent again, and
   // the encoder gets nothing new to encode.
@@ -159,12 +158,10 @@ export class HostVideo {
       bitmap.close();
       return;
     }
+    const first = this.sentDecode === 0;
     this.sentDecode = number;
     this.send(bitmap);
-    if (!this.sentFirstFrame) {
-      this.sentFirstFrame = true;
-      this.events.firstFrame(frame.width, frame.height);
-    }
+    if (first) this.events.firstFrame(frame.width, frame.height);
   }
 
   private send(bitmap: ImageBitmap): void {
