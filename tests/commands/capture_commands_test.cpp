@@ -52,6 +52,16 @@ TEST_F(CaptureCommandsTest, StartWithoutAHostBindingIsRefusedAndLeavesARunningCa
   EXPECT_TRUE(capture_stats(app.states().desktop).running);
 }
 
+// The page's picture number is refused at the door unless it is one a frame can carry.
+TEST_F(CaptureCommandsTest, FrameRefusesAShownPictureThatIsNoPictureNumber) {
+  ASSERT_TRUE(start_capture(app.states().desktop, app.screen_source(), "HDMI_1:-800:0", 30));
+  for (const json& shown : {json("7"), json(-1), json(4294967296), json(1.5), json::array()}) {
+    const Answer answer = call_sync(app, "desktop_capture_frame", json{{"shownPicture", shown}});
+    EXPECT_EQ(answer.outcome, Outcome::rejected) << shown;
+    EXPECT_TRUE(answer.json.starts_with(R"("invalid args `shownPicture` for command `desktop_capture_frame`: )")) << answer.json;
+  }
+}
+
 TEST_F(CaptureCommandsTest, FrameStopAndMetricsAnswerTheRunningCaptureThenTheIdleRecord) {
   EXPECT_EQ(call_sync(app, "desktop_capture_frame", json::object()).json, "null");
   ASSERT_TRUE(start_capture(app.states().desktop, app.screen_source(), "HDMI_1:-800:0", 30));
