@@ -207,6 +207,31 @@ describe("a session between two computers", { skip }, () => {
     assert.deepEqual(problems, []);
   });
 
+  // Each side reads only its video's statistics; the figures come from what those refer to.
+  test("both sides show the connection's route and figures", async () => {
+    const video = await controllerWindow();
+    await video.click(".controller-topbar-status");
+    const rows = () =>
+      video.$$eval(".stats-popover dl > div", (entries) => Object.fromEntries(entries.map((entry) => [entry.querySelector("dt").textContent, entry.querySelector("dd").textContent])));
+    const shown = await waitFor("the statistics", async () => {
+      const now = await rows();
+      return now["Round trip"] !== "Unavailable" && now["Packet loss"] !== "Unavailable" && now;
+    });
+    // No relay stands between the two namespaces.
+    assert.match(shown.Route, /^(host|srflx|prflx)$/);
+    assert.equal(shown.Protocol, "UDP");
+    assert.match(shown["Round trip"], /^\d+ ms$/);
+    assert.match(shown["Packet loss"], /^\d+$/);
+    await video.click(".controller-topbar-status");
+
+    const indicator = await host.app.page("host-session-indicator");
+    await indicator.click(".host-indicator-summary");
+    await indicator.waitForSelector(".host-indicator-panel");
+    await waitFor("the host's route", async () => (await indicator.textContent(".host-indicator-panel")).includes("Direct connection"));
+    await indicator.keyboard.press("Escape");
+    await indicator.waitForSelector(".host-indicator-summary");
+  });
+
   test("the controller disconnects and both sides return to idle", async () => {
     const video = await controllerWindow();
     await video.click("button.disconnect");

@@ -634,7 +634,13 @@ export class SessionTransport {
 
   async readConnectionStats(): Promise<ConnectionStats> {
     if (!this.pc) return { ...emptyConnectionStats };
-    return connectionStatsFrom(statsEntries(await this.pc.getStats()));
+    // The video's own statistics and what they refer to (its transport, the active pair and its
+    // candidates) hold all these figures. The whole report is many times larger, and every
+    // report read stays in the page's memory until its next full garbage collection: minutes
+    // apart, at a reading every two seconds.
+    const ends: { track: MediaStreamTrack | null }[] = this.role === "host" ? this.pc.getSenders() : this.pc.getReceivers();
+    const video = ends.find(({ track }) => track?.kind === "video")?.track ?? null;
+    return connectionStatsFrom(statsEntries(await this.pc.getStats(video)));
   }
 
   // --- data channels ---
