@@ -9,15 +9,13 @@
 //
 //   (cd tests/e2e && npm ci) && node bench/session_bench.mjs
 //   BENCH_SCREEN=1920x1080 node bench/session_bench.mjs  the host's screen size (default 1280x800)
-//   BENCH_LONG_MINUTES=10 node bench/session_bench.mjs   also: PSS over that long a changing screen
+//   BENCH_LONG_MINUTES=10 node bench/session_bench.mjs   also: PSS each minute of that long a changing screen
 //
 // The app is found as for the shell tests (BRENVOLY_APP, or BRENVOLY_BUILD_DIR, default build/dev).
 
-import { execFileSync } from "node:child_process";
-import { readdir, readFile } from "node:fs/promises";
 import { loadavg } from "node:os";
-import path from "node:path";
 import { performance } from "node:perf_hooks";
+import { cpuDuring, treePss } from "./app_processes.mjs";
 import { recordWatermarks, videoSize } from "../tests/e2e/controller_video.mjs";
 import { sleep, waitFor } from "../tests/e2e/harness.mjs";
 import { acceptSession, requestSession, signUpBoth, startProbe, startSessionWorld } from "../tests/e2e/session_world.mjs";
@@ -27,7 +25,6 @@ const KEYS = 200;
 const PHASE_MS = 5000;
 const LONG_MINUTES = Number(process.env.BENCH_LONG_MINUTES ?? 0);
 const SCREEN = process.env.BENCH_SCREEN ?? "1280x800";
-const CLOCK_TICKS_PER_S = Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }));
 // The host's own pace (ui/src/session/hostVideo.ts): the capture thread and the page's frame
 // poll each run at 15 per second, and a change waits on average half a period at each of them
 // before its decode, encoding, transport and playout.
@@ -57,66 +54,12 @@ async function pageClockOffset(page) {
   return best.offset;
 }
 
-// A process and all its descendants: pid and a name telling the web engine's processes apart.
-async function processTree(rootPid) {
-  const parents = new Map();
-  for (const name of await readdir("/proc")) {
-    if (!/^\d+$/.test(name)) continue;
-    const stat = await readFile(`/proc/${name}/stat`, "utf8").catch(() => null);
-    if (stat) parents.set(Number(name), Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
-  }
-  const tree = [rootPid];
-  for (let index = 0; index < tree.length; index += 1) {
-    for (const [pid, parent] of parents) if (parent === tree[index]) tree.push(pid);
-  }
-  const processes = [];
-  for (const pid of tree) {
-    // The web engine's processes rewrite their command line into one text. Its renderers are
-    // numbered in the order they started: the main window's comes first, a session window's later.
-    const command = (await readFile(`/proc/${pid}/cmdline`, "utf8").catch(() => "")).replaceAll("\0", " ");
-    const type = command.match(/--type=(\S+)/)?.[1];
-    const renderer = command.match(/--renderer-client-id=(\d+)/)?.[1];
-    const name = renderer ? `renderer ${renderer}` : (type ?? path.basename(command.split(" ")[0]));
-    processes.push({ pid, name });
-  }
-  return processes;
-}
-
-// Proportional set size of a process and all its descendants, in MiB, with each one's share.
-async function treePss(rootPid) {
-  const shares = [];
-  for (const { pid, name } of await processTree(rootPid)) {
-    const rollup = await readFile(`/proc/${pid}/smaps_rollup`, "utf8").catch(() => "");
-    shares.push({ name, mib: Number(rollup.match(/^Pss:\s+(\d+) kB/m)?.[1] ?? 0) / 1024 });
-  }
-  return shares;
-}
-
-// User and system clock ticks each process of the tree has used so far, by pid.
-async function treeTicks(rootPid) {
-  const ticks = new Map();
-  for (const { pid, name } of await processTree(rootPid)) {
-    const stat = await readFile(`/proc/${pid}/stat`, "utf8").catch(() => null);
-    if (!stat) continue;
-    const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
-    ticks.set(pid, { name, ticks: Number(fields[11]) + Number(fields[12]) });
-  }
-  return ticks;
-}
-
 // Processor time of every process of both sides while `activity` runs, in % of one core.
 async function printCpu(world, what, activity) {
   const instances = [world.host, world.controller];
-  const before = await Promise.all(instances.map((instance) => treeTicks(instance.app.process.pid)));
-  const started = performance.now();
-  await activity();
-  const seconds = (performance.now() - started) / 1000;
-  const after = await Promise.all(instances.map((instance) => treeTicks(instance.app.process.pid)));
+  const sharesOf = await cpuDuring(instances.map((instance) => instance.app.process.pid), activity);
   instances.forEach((instance, index) => {
-    const shares = [...after[index]].map(([pid, { name, ticks }]) => ({
-      name,
-      percent: (100 * (ticks - (before[index].get(pid)?.ticks ?? 0))) / CLOCK_TICKS_PER_S / seconds,
-    }));
+    const shares = sharesOf[index];
     const total = shares.reduce((sum, share) => sum + share.percent, 0);
     const each = shares.filter((share) => share.percent >= 0.05).map((share) => `${share.name} ${share.percent.toFixed(1)}`);
     console.log(`cpu of the ${instance.role}, ${what}: ${total.toFixed(1)} % of one core (${each.join(", ") || "none"}); ` +
@@ -171,17 +114,37 @@ async function printChangingCpuAndFrames(world, probe, what, firstCode, descript
 
 async function printCpuAndFrames(world, probe) {
   await sleep(2000);  // the session's own start settles
-  await printCpu(world, "screen still", () => sleep(PHASE_MS));
+  await printCpu(world, "screen still, the host's indicator open as a bar", () => sleep(PHASE_MS));
+  const indicator = await world.host.app.page("host-session-indicator");
+  await indicator.waitForSelector(".host-indicator-minimal");
+  await printCpu(world, "screen still, the host's indicator folded to its dot", () => sleep(PHASE_MS));
   await printChangingCpuAndFrames(world, probe, "code", 1000, "a strip");
   await printChangingCpuAndFrames(world, probe, "scene", 1000, `the whole ${SCREEN} screen`);
   await probe.command("pattern", (line) => line.painted);
 }
 
+// Each process's PSS once a minute: the web engine collects a page's garbage in rare full
+// collections, so a small page's memory rises and falls back within minutes; a series tells
+// that from a leak where two samples cannot.
 async function printLongRunMemory(world, probe) {
+  const series = new Map();
   let code = 2000;
-  code = await changeScreen(probe, 60_000, code);
-  await printMemory(world, "after one minute of a changing screen");
-  code = await changeScreen(probe, (LONG_MINUTES - 1) * 60_000, code);
+  for (let minute = 1; minute <= LONG_MINUTES; minute += 1) {
+    code = await changeScreen(probe, 60_000, code);
+    for (const instance of [world.host, world.controller]) {
+      // Two processes can share a name (the web engine's zygotes).
+      for (const { pid, name, mib } of await treePss(instance.app.process.pid)) {
+        const key = `${instance.role} ${name} (pid ${pid})`;
+        series.set(key, [...(series.get(key) ?? []), mib]);
+      }
+    }
+  }
+  console.log(`memory (PSS, MiB) each minute of ${LONG_MINUTES} minutes of a changing screen:`);
+  for (const [key, values] of series) {
+    const last = values.at(-1);
+    console.log(`  ${key}: ${values.map((mib) => mib.toFixed(0)).join(" ")}; last ${((100 * (last - values[0])) / values[0]).toFixed(0)} % ` +
+      `from the first minute, highest ${((100 * (Math.max(...values) - values[0])) / values[0]).toFixed(0)} %`);
+  }
   await printMemory(world, `after ${LONG_MINUTES} minutes of a changing screen`);
 }
 

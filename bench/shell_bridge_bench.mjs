@@ -1,16 +1,21 @@
 // Figures of the desktop shell under a private X server: start-up time to the main window's
-// first paint, and the round trip of a command through the bridge with a small and with a
-// 100 KB argument. Prints figures; asserts nothing about time.
+// first paint, the round trip of a command through the bridge with a small and with a 100 KB
+// argument, and the processor time small calls at a poll's pace cost the app's processes. Prints
+// figures; asserts nothing about time.
 //
 //   (cd tests/e2e && npm ci) && node bench/shell_bridge_bench.mjs
 //
 // The app is found as for the shell tests (BRENVOLY_APP, or BRENVOLY_BUILD_DIR, default build/dev).
 
-import { makeProfile, startApp, startDesktop, waitFor } from "../tests/e2e/harness.mjs";
+import { cpuDuring } from "./app_processes.mjs";
+import { makeProfile, sleep, startApp, startDesktop, waitFor } from "../tests/e2e/harness.mjs";
 
 const startRuns = 5;
 const smallCalls = 2000;
 const largeCalls = 200;
+// Frames every 67 ms and signalling every 40 ms.
+const pacedCallsPerSecond = 40;
+const pacedSeconds = 10;
 
 function summary(samples) {
   const sorted = [...samples].sort((a, b) => a - b);
@@ -47,6 +52,24 @@ function roundTrips(page, command, args, count) {
   );
 }
 
+// Calls spaced as a poll's are, each waking the threads it passes anew.
+function pacedCalls(page, command, perSecond, seconds) {
+  return page.evaluate(
+    ([name, rate, duration]) =>
+      new Promise((resolve) => {
+        const { invoke } = window.__BRENVOLY_INTERNALS__;
+        const timer = setInterval(() => void invoke(name, {}), 1000 / rate);
+        setTimeout(() => resolve(clearInterval(timer)), duration * 1000);
+      }),
+    [command, perSecond, seconds],
+  );
+}
+
+async function cpuPercent(app, activity) {
+  const [shares] = await cpuDuring([app.process.pid], activity);
+  return shares.reduce((sum, share) => sum + share.percent, 0);
+}
+
 const desktop = await startDesktop();
 try {
   const startUps = [];
@@ -68,6 +91,11 @@ try {
     const page = await app.page("main");
     await roundTrips(page, "is_host_background", {}, 200);
     console.log(`round trip, no argument (is_host_background): ${summary(await roundTrips(page, "is_host_background", {}, smallCalls))}`);
+    const idle = await cpuPercent(app, () => sleep(pacedSeconds * 1000));
+    const paced = await cpuPercent(app, () => pacedCalls(page, "is_host_background", pacedCallsPerSecond, pacedSeconds));
+    console.log(`processor time of the app's processes together, idle: ${idle.toFixed(1)} % of one core; ` +
+      `calling ${pacedCallsPerSecond} times a second (a host's session page polls that often): ${paced.toFixed(1)} %, ` +
+      `${((10 * (paced - idle)) / pacedCallsPerSecond).toFixed(2)} ms a call`);
     const large = { stage: "bench", sessionId: null, details: { blob: "x".repeat(100 * 1024) } };
     console.log(`round trip, 100 KB argument (remote_runtime_diagnostic): ${summary(await roundTrips(page, "remote_runtime_diagnostic", large, largeCalls))}`);
   } finally {
