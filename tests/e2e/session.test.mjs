@@ -10,7 +10,7 @@ import { after, before, describe, test } from "node:test";
 import { buildDirectory, sleep, waitFor } from "./harness.mjs";
 import { layoutProblems } from "./layout_check.mjs";
 import { recordWatermarks, videoPosition, videoShowsPattern, videoSize } from "./controller_video.mjs";
-import { acceptSession, indicatorAction, password, requestSession, signUpBoth, startProbe, startSessionWorld } from "./session_world.mjs";
+import { acceptSession, indicatorAction, openIndicatorControls, password, requestSession, signUpBoth, startProbe, startSessionWorld } from "./session_world.mjs";
 
 // The live session's windows join the layout test's screenshots.
 const layoutScreens = path.join(buildDirectory, "e2e-screens/layout");
@@ -224,9 +224,7 @@ describe("a session between two computers", { skip }, () => {
     assert.match(shown["Packet loss"], /^\d+$/);
     await video.click(".controller-topbar-status");
 
-    const indicator = await host.app.page("host-session-indicator");
-    await indicator.click(".host-indicator-summary");
-    await indicator.waitForSelector(".host-indicator-panel");
+    const indicator = await openIndicatorControls(host);
     await waitFor("the host's route", async () => (await indicator.textContent(".host-indicator-panel")).includes("Direct connection"));
     await indicator.keyboard.press("Escape");
     await indicator.waitForSelector(".host-indicator-summary");
