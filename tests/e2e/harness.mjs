@@ -279,6 +279,17 @@ export async function startLoneApp() {
   };
 }
 
+// Clicks a control on a window's page that closes that window, and waits until the shell lists the
+// window no more. The click waits on nothing after it, since the page may be gone before the click
+// call returns; a failure counts only while the window is still there.
+export async function clickClosingItsWindow(app, page, selector) {
+  const label = await page.evaluate(() => window.__BRENVOLY_INTERNALS__.label);
+  const open = async () => (await callOk(app, "plugin:window|get_all_windows")).includes(label);
+  const failure = await page.click(selector, { noWaitAfter: true }).then(() => null, (error) => error);
+  if (failure && !page.isClosed() && (await open())) throw failure;
+  await waitFor(`window "${label}" to close`, async () => !(await open()));
+}
+
 // Opens a front-end window the way the window manager does: the payload first, then the window.
 export async function openWithPayload(app, label, payload, options) {
   const main = await app.page("main");

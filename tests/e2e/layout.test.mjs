@@ -76,6 +76,61 @@ after(async () => {
   if (serviceData) await rm(serviceData, { recursive: true, force: true });
 });
 
+// Each fault the check looks for, shown in a window of the app that fits: the check reports the
+// faulty box, and the same box made to fit leaves nothing to report. The page's content rules
+// refuse style attributes, so the fixtures are styled through their style objects.
+describe("the layout check", () => {
+  const label = "host-end-confirmation";
+  const words = "A line of words long enough to need several lines in a narrow box";
+  const placed = { position: "fixed", top: "8px", left: "8px" };
+  const narrowText = { ...placed, width: "120px", overflow: "hidden" };
+  const clamped = { ...narrowText, display: "-webkit-box", webkitBoxOrient: "vertical" };
+  // [fault, element, its text, its style, the style that shows the fault, the style that fits, what is reported]
+  const cases = [
+    ["text cut at the bottom of a box that hides its overflow", "p", words, narrowText, { height: "20px" }, {}, /p#fixture .* cuts its content at the bottom/],
+    ["text cut by a line clamp", "p", words, clamped, { webkitLineClamp: "2" }, { webkitLineClamp: "9" }, /p#fixture .* cuts its content at the bottom/],
+    ["text cut with an ellipsis", "p", words, narrowText, { whiteSpace: "nowrap", textOverflow: "ellipsis" }, {}, /p#fixture .* holds \d+px in 120px/],
+    ["a box past the window's left edge", "div", "left", { position: "fixed", width: "100px" }, { left: "-40px" }, { left: "0" }, /div#fixture .* past the window's left edge/],
+    ["a box past the window's right edge", "div", "right", { position: "fixed", width: "100px" }, { right: "-40px" }, { right: "0" }, /div#fixture .* past the window's right edge/],
+    ["a drop-down narrower than its choice", "select", "A choice wider than its box", placed, { width: "90px" }, { width: "auto" }, /select#fixture .* shows its choice/],
+    ["a page taller than a window that cannot scroll", "div", "below", { position: "absolute", height: "60px" }, { top: "100%" }, { top: "0" }, /the page holds \d+px in the window's \d+px and cannot scroll/],
+  ];
+  let page;
+
+  before(async () => {
+    page = await openWithPayload(app, label, { sessionId: "session-layout", currentDeviceId: "111222333", requesterName: "Anna Berg" }, { title: "Layout check", width: 420, height: 230, decorations: false });
+    await page.waitForSelector("button");
+  });
+  after(() => callOk(app, "plugin:window|close", { label }));
+
+  const problemsWith = async (tag, text, style) => {
+    await page.evaluate(
+      ([tagName, content, properties]) => {
+        const fixture = document.createElement(tagName);
+        fixture.id = "fixture";
+        if (tagName === "select") fixture.append(new Option(content));
+        else fixture.textContent = content;
+        Object.assign(fixture.style, properties);
+        document.body.append(fixture);
+      },
+      [tag, text, style],
+    );
+    try {
+      return await layoutProblems(page);
+    } finally {
+      await page.evaluate(() => document.getElementById("fixture").remove());
+    }
+  };
+
+  for (const [fault, tag, text, style, faulty, fitting, reported] of cases) {
+    test(`finds ${fault}`, async () => {
+      const found = await problemsWith(tag, text, { ...style, ...faulty });
+      assert.ok(found.some((problem) => reported.test(problem)), `found: ${found.join("\n")}`);
+      assert.deepEqual(await problemsWith(tag, text, { ...style, ...fitting }), []);
+    });
+  }
+});
+
 describe("the main window", () => {
   test("sign-in and sign-up with an error fit", async () => {
     const page = await app.page("main");
@@ -137,6 +192,8 @@ describe("the host's windows", () => {
     expiresAt: new Date(Date.now() + 600_000).toISOString(),
   };
   const popup = { decorations: false, resizable: false, alwaysOnTop: true, skipTaskbar: true };
+  // A long name (57 characters) takes three lines in the indicator's controls.
+  const longName = "Maximiliane Josefine Vandenberghe-Oyelaran de la Fontaine";
 
   test("the request overlay fits, also when it declines a request on arrival", async () => {
     for (const [name, permissions] of [["request-overlay", request.permissions], ["request-overlay-declined", ["file_transfer"]]]) {
@@ -154,7 +211,7 @@ describe("the host's windows", () => {
       currentDeviceId: request.currentDeviceId,
       requestingDeviceId: request.requestingDeviceId,
       targetDeviceId: request.targetDeviceId,
-      requesterName: request.requesterName,
+      requesterName: longName,
       requestingDeviceName: request.requestingDeviceName,
       mode: "desktop",
       permissions: request.permissions,

@@ -9,7 +9,7 @@ import { promisify } from "node:util";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { startKeyring, startService } from "./account_world.mjs";
-import { buildDirectory, callOk, makeProfile, sleep, startApp, startDesktop, waitFor } from "./harness.mjs";
+import { buildDirectory, callOk, clickClosingItsWindow, makeProfile, sleep, startApp, startDesktop, waitFor } from "./harness.mjs";
 
 const run = promisify(execFile);
 const artefacts = path.join(buildDirectory, "e2e-screens/pages");
@@ -404,8 +404,7 @@ describe("A request for files alone", () => {
     // It stays for the host to read after the request has left the pending list.
     await sleep(3000);
     assert.equal(await overlay.isClosed(), false);
-    await overlay.click("button:has-text('Close')");
-    await waitFor("the overlay to close", () => overlay.isClosed());
+    await clickClosingItsWindow(host.app, overlay, "button:has-text('Close')");
   });
 });
 

@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
-import { buildDirectory, sleep, waitFor } from "./harness.mjs";
+import { buildDirectory, clickClosingItsWindow, sleep, waitFor } from "./harness.mjs";
 import { layoutProblems } from "./layout_check.mjs";
 import { recordWatermarks, videoPosition, videoShowsPattern, videoSize } from "./controller_video.mjs";
 import { acceptSession, indicatorAction, openIndicatorControls, password, requestSession, signUpBoth, startProbe, startSessionWorld } from "./session_world.mjs";
@@ -232,8 +232,7 @@ describe("a session between two computers", { skip }, () => {
 
   test("the controller disconnects and both sides return to idle", async () => {
     const video = await controllerWindow();
-    await video.click("button.disconnect");
-    await waitFor("the controller's session window to close", async () => !(await windows(controller)).includes("controller-session"));
+    await clickClosingItsWindow(controller.app, video, "button.disconnect");
     await waitFor("the host's indicator to close", async () => !(await windows(host)).includes("host-session-indicator"));
     assert.equal(await controller.call("plugin:window|is_visible", { label: "main" }), true);
     await (await controllerMain()).waitForSelector("#partner-id");

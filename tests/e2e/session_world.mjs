@@ -8,7 +8,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { createInterface } from "node:readline";
 import { startKeyring, startService } from "./account_world.mjs";
-import { buildDirectory, callOk, makeProfile, startApp, startDesktop, startProcess, stopProcess, waitFor } from "./harness.mjs";
+import { buildDirectory, callOk, clickClosingItsWindow, makeProfile, startApp, startDesktop, startProcess, stopProcess, waitFor } from "./harness.mjs";
 import { videoShowsPattern } from "./controller_video.mjs";
 import { createNamespacePair } from "./network_namespaces.mjs";
 
@@ -130,7 +130,7 @@ export async function requestSession(world, partnerId, accessCode) {
 // Accepts in the overlay; answers the controller's session window once its video shows the
 // probe's picture (the probe is raised over the windows the session opened on the host).
 export async function acceptSession(world, overlay, probe) {
-  await overlay.click('button:has-text("Accept")');
+  await clickClosingItsWindow(world.host.app, overlay, 'button:has-text("Accept")');
   const video = await world.controller.app.page("controller-session");
   await video.waitForSelector("video.controller-runtime-video");
   await world.host.app.page("host-session-indicator");

@@ -5,6 +5,7 @@ import { invoke, reportDiagnostic } from "../core/bridge";
 import { onCloseRequested } from "../core/closeRequests";
 import { secondsUntil, parseExpiry } from "../core/countdown";
 import { failureMessage } from "../core/failures";
+import { withRenewedSession } from "../core/sessionRenewal";
 import { closeControllerSessionWindow, showMainWindow } from "../core/windowManager";
 import type { ControllerSessionPayload } from "../core/windowPayloads";
 import { mapEndReason } from "../session/endReasons";
@@ -147,13 +148,14 @@ export function useControllerSession(payload: ControllerSessionPayload | null) {
   }, [payload, setStatus]);
 
   // The poll runs only while the window waits for the host; an answer that arrives after the
-  // wait is over changes nothing, so it can never overwrite a session under way.
+  // wait is over changes nothing, so it can never overwrite a session under way. Like every
+  // background call it renews the sign-in when the service's token has run out meanwhile.
   useEffect(() => {
     if (!requestId || status !== "waiting") return;
     let stopped = false;
     const round = async () => {
       try {
-        const requests = await invoke<OutgoingRequest[]>("remote_requests", { incoming: false });
+        const requests = await withRenewedSession(() => invoke<OutgoingRequest[]>("remote_requests", { incoming: false }));
         if (stopped || statusRef.current !== "waiting") return;
         const entry = requests.find((request) => request.request_id === requestId);
         if (entry && (entry.expires_at ?? null) !== expiresAt) setExpiresAt(entry.expires_at ?? null);
