@@ -192,6 +192,12 @@ async function printMemory(world, when) {
     const total = shares.reduce((sum, share) => sum + share.mib, 0);
     const each = shares.map((share) => `${share.name} ${share.mib.toFixed(0)}`).join(", ");
     console.log(`memory of the ${instance.role} ${when}: PSS ${total.toFixed(0)} MiB (${each})`);
+    if (instance === world.host) {
+      // The host's session window opened with the session: its renderer is the host's newest.
+      const number = (share) => Number(share.name.match(/^renderer (\d+)$/)?.[1] ?? -1);
+      const window = shares.reduce((newest, share) => (number(share) > number(newest) ? share : newest));
+      console.log(`  of which the host's session window (${window.name}): ${window.mib.toFixed(0)} MiB`);
+    }
   }
 }
 

@@ -25,50 +25,68 @@ describe("nextPollDelay", () => {
   });
 });
 
-// A decode the test finishes or fails when it chooses.
-interface PendingDecode {
-  bytes: number;
-  bitmap: { close: ReturnType<typeof vi.fn> };
-  finish(): void;
-  fail(): void;
-}
+// Each poll's frame as a picture's name ("same@8": the same bytes at another size), or null
+// when no frame was queued. A picture named "broken…" fails to decode.
+type PolledFrame = string | null;
 
-describe("HostVideo", () => {
-  let decodes: PendingDecode[];
-  let sent: unknown[];
-  let frames: { capturedAtMs: number; width: number; height: number; picture: number; dataUrl: string }[];
+describe("HostVideo with a decoder slower than the poll", () => {
+  // About two and a half poll periods.
+  const DECODE_MS = 170;
+  let script: PolledFrame[];
+  let decoded: string[];
+  let decodesInFlight: number;
+  let mostDecodesInFlight: number;
+  let sent: string[];
+  let bitmaps: { picture: string; close: ReturnType<typeof vi.fn> }[];
   let events: { firstFrame: ReturnType<typeof vi.fn>; frameFailed: ReturnType<typeof vi.fn>; paused: () => boolean };
-
-  // One picture number per picture, as the back end numbers them.
-  let pictures: Map<string, number>;
-  const frame = (text: string, width = 4) => {
-    const key = `${text} ${width}`;
-    if (!pictures.has(key)) pictures.set(key, pictures.size + 1);
-    return { capturedAtMs: Date.now(), width, height: 2, picture: pictures.get(key)!, dataUrl: `data:image/jpeg;base64,${btoa(text)}` };
-  };
-  const settle = () => vi.advanceTimersByTimeAsync(0);
-  const nextPoll = () => vi.advanceTimersToNextTimerAsync();
 
   beforeEach(() => {
     vi.useFakeTimers();
-    decodes = [];
+    script = [];
+    decoded = [];
+    decodesInFlight = 0;
+    mostDecodesInFlight = 0;
     sent = [];
-    frames = [];
-    pictures = new Map();
+    bitmaps = [];
     events = { firstFrame: vi.fn(), frameFailed: vi.fn(), paused: () => false };
+    // As the back end: one picture number per picture, captured as the poll asks; a frame of the
+    // picture the poll says it shows comes without its data.
+    const pictures = new Map<string, number>();
     vi.mocked(invoke).mockReset();
-    // As the back end: a frame of the picture the poll says it shows comes without its data.
     vi.mocked(invoke).mockImplementation(async (_command, args) => {
-      const next = frames.shift() ?? null;
-      return next && (args as { shownPicture?: number }).shownPicture === next.picture ? { ...next, dataUrl: "" } : next;
+      const name = script.shift() ?? null;
+      if (name === null) return null;
+      const width = name.split("@")[1] ?? "4";
+      if (!pictures.has(name)) pictures.set(name, pictures.size + 1);
+      const picture = pictures.get(name)!;
+      const shown = (args as { shownPicture?: number }).shownPicture === picture;
+      return { capturedAtMs: Date.now(), width: Number(width), height: 2, picture, dataUrl: shown ? "" : `data:image/jpeg;base64,${btoa(name)}` };
+    });
+    // The decoder reads the picture's name from its bytes.
+    vi.stubGlobal("Blob", class {
+      constructor(readonly parts: Uint8Array[]) {}
+    });
+    vi.stubGlobal("createImageBitmap", (blob: { parts: Uint8Array[] }) => {
+      const picture = new TextDecoder().decode(blob.parts[0]);
+      decoded.push(picture);
+      mostDecodesInFlight = Math.max(mostDecodesInFlight, ++decodesInFlight);
+      return new Promise((resolve, reject) =>
+        setTimeout(() => {
+          decodesInFlight -= 1;
+          if (picture.startsWith("broken")) return reject(new Error("bad jpeg"));
+          const bitmap = { picture, close: vi.fn() };
+          bitmaps.push(bitmap);
+          resolve(bitmap);
+        }, DECODE_MS),
+      );
     });
     // The track hands each written frame's picture to `sent`.
     vi.stubGlobal("VideoFrame", class {
-      constructor(readonly bitmap: unknown) {}
+      constructor(readonly bitmap: { picture: string }) {}
     });
     vi.stubGlobal("MediaStreamTrackGenerator", class {
       enabled = true;
-      writable = { getWriter: () => ({ write: async (frame: { bitmap: unknown }) => void sent.push(frame.bitmap) }) };
+      writable = { getWriter: () => ({ write: async (frame: { bitmap: { picture: string } }) => void sent.push(frame.bitmap.picture) }) };
       stop() {}
     });
     vi.stubGlobal("MediaStream", class {
@@ -76,12 +94,6 @@ describe("HostVideo", () => {
       getVideoTracks() { return this.tracks; }
       getTracks() { return this.tracks; }
     });
-    vi.stubGlobal("createImageBitmap", (blob: Blob) =>
-      new Promise((resolve, reject) => {
-        const bitmap = { close: vi.fn() };
-        decodes.push({ bytes: blob.size, bitmap, finish: () => resolve(bitmap), fail: () => reject(new Error("bad jpeg")) });
-      }),
-    );
   });
 
   afterEach(() => {
@@ -89,59 +101,48 @@ describe("HostVideo", () => {
     vi.unstubAllGlobals();
   });
 
-  it("fetches the next frame while the last one decodes, and never sends an older frame after a newer one", async () => {
+  // Polls come about 70 ms apart; a decode takes 170 ms.
+  it.each<[string, PolledFrame[], string[], string[]]>([
+    ["changes faster than the decode: the newest waits, the ones between are dropped undecoded",
+      ["a", "b", "c", "d", "e", "f"], ["a", "c", "e", "f"], ["a", "c", "e", "f"]],
+    ["one change during a decode: it waits and is shown after it",
+      ["a", "b", null, null, null], ["a", "b"], ["a", "b"]],
+    ["the picture unchanged during and after its decode: decoded once",
+      ["a", "a", "a", "a", "a"], ["a"], ["a"]],
+    ["the waiting picture fetched again: it still waits, once",
+      ["a", "b", "b", "b"], ["a", "b"], ["a", "b"]],
+    ["the same bytes at another size: another picture",
+      ["a", "a@8"], ["a", "a@8"], ["a", "a@8"]],
+    ["a failed decode: the frame waiting behind it is decoded next",
+      ["broken", "b", "c"], ["broken", "c"], ["c"]],
+    ["a failed decode of the last picture: the picture fetched again is tried again",
+      ["broken", null, null, "broken"], ["broken", "broken"], []],
+  ])("%s", async (_name, polled, expectedDecoded, expectedSent) => {
     const video = new HostVideo(events);
     video.start();
-    frames.push(frame("first"), frame("second"));
-    await nextPoll();
-    expect(decodes).toHaveLength(1);
-    await nextPoll();
-    expect(invoke).toHaveBeenCalledTimes(2);
-    expect(decodes).toHaveLength(2);
-    expect(decodes[1].bytes).toBe("second".length);
-
-    decodes[1].finish();
-    await settle();
-    decodes[0].finish();
-    await settle();
-    expect(sent).toEqual([decodes[1].bitmap]);
-    expect(decodes[0].bitmap.close).toHaveBeenCalled();
-    expect(events.firstFrame).toHaveBeenCalledTimes(1);
+    script.push(...polled);
+    await vi.advanceTimersByTimeAsync(polled.length * 70 + 4 * DECODE_MS);
+    expect(script).toEqual([]);
+    expect(mostDecodesInFlight).toBe(1);
+    expect(decoded).toEqual(expectedDecoded);
+    expect(sent).toEqual(expectedSent);
+    expect(events.frameFailed).toHaveBeenCalledTimes(decoded.filter((picture) => picture.startsWith("broken")).length);
+    expect(events.firstFrame).toHaveBeenCalledTimes(sent.length > 0 ? 1 : 0);
+    // Every picture but the one on the track is released.
+    expect(bitmaps.filter((bitmap) => bitmap.close.mock.calls.length === 0).map((bitmap) => bitmap.picture)).toEqual(sent.slice(-1));
     video.stop();
   });
 
-  it("decodes a picture once while it stays the same, and again after a failed decode or a new size", async () => {
+  it("after the stop, sends nothing that finishes decoding, releases it and decodes nothing waiting", async () => {
     const video = new HostVideo(events);
     video.start();
-    frames.push(frame("same"), frame("same"), frame("same", 8), frame("broken"), frame("broken"));
-    await nextPoll();
-    decodes[0].finish();
-    await nextPoll();
-    expect(decodes).toHaveLength(1);  // the same picture: nothing to decode
-    expect(invoke).toHaveBeenLastCalledWith("desktop_capture_frame", { shownPicture: 1 });
-
-    await nextPoll();
-    expect(decodes).toHaveLength(2);  // same bytes, another size
-    decodes[1].finish();
-    await nextPoll();
-    decodes[2].fail();
-    await settle();
-    expect(events.frameFailed).toHaveBeenCalledTimes(1);
-    await nextPoll();
-    expect(decodes).toHaveLength(4);  // the failed picture is tried again
-    expect(sent).toEqual([decodes[0].bitmap, decodes[1].bitmap]);
+    script.push("late", "waiting");
+    await vi.advanceTimersByTimeAsync(2 * 70);
+    expect(decoded).toEqual(["late"]);
     video.stop();
-  });
-
-  it("sends nothing that finishes decoding after the stop, and releases it", async () => {
-    const video = new HostVideo(events);
-    video.start();
-    frames.push(frame("late"));
-    await nextPoll();
-    video.stop();
-    decodes[0].finish();
-    await settle();
+    await vi.advanceTimersByTimeAsync(4 * DECODE_MS);
+    expect(decoded).toEqual(["late"]);
     expect(sent).toEqual([]);
-    expect(decodes[0].bitmap.close).toHaveBeenCalled();
+    expect(bitmaps[0].close).toHaveBeenCalled();
   });
 });

@@ -81,10 +81,11 @@ export class HostVideo {
   // sends an unchanged picture without its data; it is neither decoded nor sent again, and
   // the encoder gets nothing new to encode.
   private shownPicture: number | null = null;
-  // Decodes run while the next frame is fetched; each is numbered so that one finishing after
-  // a newer one is dropped instead of sent.
-  private decodesStarted = 0;
-  private sentDecode = 0;
+  // The next frame is fetched while the last one decodes, but one decode at a time: a changed
+  // frame fetched meanwhile waits, and a newer one replaces it undecoded. A decoder slower than
+  // the poll then drops pictures instead of holding a growing backlog of JPEGs.
+  private decoding = false;
+  private waiting: CaptureFrame | null = null;
   private sent: { bitmap: ImageBitmap; atMs: number } | null = null;
   private writer: WritableStreamDefaultWriter<VideoFrame> | null = null;
   private stream: MediaStream | null = null;
@@ -118,6 +119,7 @@ export class HostVideo {
   stop(): void {
     if (this.timer !== null) clearTimeout(this.timer);
     this.timer = null;
+    this.waiting = null;
     this.sent?.bitmap.close();
     this.sent = null;
     for (const track of this.stream?.getTracks() ?? []) track.stop();
@@ -139,12 +141,22 @@ export class HostVideo {
       return { capturedAtMs: frame.capturedAtMs, repeated: true };
     }
     this.shownPicture = frame.picture;
-    void this.decodeAndSend(frame);
+    if (this.decoding) this.waiting = frame;
+    else void this.decodeAndSendInTurn(frame);
     return { capturedAtMs: frame.capturedAtMs, repeated: false };
   }
 
+  // Decodes the frame, then whichever frame waits by then, until none waits.
+  private async decodeAndSendInTurn(frame: CaptureFrame): Promise<void> {
+    this.decoding = true;
+    for (let next: CaptureFrame | null = frame; next !== null; next = this.waiting) {
+      this.waiting = null;
+      await this.decodeAndSend(next);
+    }
+    this.decoding = false;
+  }
+
   private async decodeAndSend(frame: CaptureFrame): Promise<void> {
-    const number = ++this.decodesStarted;
     let bitmap: ImageBitmap;
     try {
       bitmap = await decode(frame.dataUrl);
@@ -154,12 +166,11 @@ export class HostVideo {
       this.events.frameFailed();
       return;
     }
-    if (this.timer === null || number < this.sentDecode) {
+    if (this.timer === null) {
       bitmap.close();
       return;
     }
-    const first = this.sentDecode === 0;
-    this.sentDecode = number;
+    const first = this.sent === null;
     this.send(bitmap);
     if (first) this.events.firstFrame(frame.width, frame.height);
   }
