@@ -25,11 +25,8 @@ const KEYS = 200;
 const PHASE_MS = 5000;
 const LONG_MINUTES = Number(process.env.BENCH_LONG_MINUTES ?? 0);
 const SCREEN = process.env.BENCH_SCREEN ?? "1280x800";
-// The host's own pace (ui/src/session/hostVideo.ts): the capture thread and the page's frame
-// poll each run at 15 per second, and a change waits on average half a period at each of them
-// before its decode, encoding, transport and playout.
+// The host's capture pace: 15 per second.
 const CAPTURE_PERIOD_MS = 1000 / 15;
-const FRAME_POLL_MS = 67;
 
 // Changes come at a pace a person could make them, not faster than the capture period.
 const pause = () => sleep(CAPTURE_PERIOD_MS + Math.random() * CAPTURE_PERIOD_MS);
@@ -166,9 +163,6 @@ async function glassToGlass(world, probe, video) {
     await pause();
   }
   console.log(`glass to glass: ${percentiles(latencies)}; ${missed} of ${CHANGES} changes never shown`);
-  const floor = (CAPTURE_PERIOD_MS + FRAME_POLL_MS) / 2;
-  console.log(`  floor of the host's pace alone: capture every ${CAPTURE_PERIOD_MS.toFixed(1)} ms, frame poll every ${FRAME_POLL_MS} ms, ` +
-    `on average ${floor.toFixed(0)} ms before the decode, encoding, transport and playout`);
 }
 
 async function inputLatency(probe, video) {

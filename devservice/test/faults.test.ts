@@ -47,9 +47,9 @@ describe('fault switches on the API', () => {
 
   it('delay the answer and then answer normally', async () => {
     await addFault({ path: DEVICES, delay_ms: 300, times: 1 });
-    const started = Date.now();
+    const started = performance.now();
     const answer = await listDevices();
-    assert.ok(Date.now() - started >= 290, 'answered too early');
+    assert.ok(performance.now() - started >= 290, 'answered too early');
     assert.equal(answer.status, 200);
   });
 

@@ -3,6 +3,7 @@ import { readFileSync } from 'node:fs';
 import { after, before, describe, it } from 'node:test';
 import { WebSocket } from 'ws';
 import { startInstance, type Instance } from '../test-support/instance.js';
+import { eventually } from '../test-support/patience.js';
 import {
   approvedSession,
   authenticated,
@@ -407,7 +408,11 @@ describe('silent peers', () => {
       sockets.forEach(freeze);
       const lookup = () => local.call('GET', `/api/v1/remote/devices/lookup/${host.id}`, { token: controller.token });
       assert.equal((await lookup()).body.availability, 'in_session');
-      await sleep(3 * limitMs);
+      // The admin port can reach a side only while the service still holds its connection.
+      const held = async (role: string) =>
+        (await local.admin('POST', '/signaling/send', { session_id: sessionId, role, message: relayed('heartbeat', sessionId, {}) }))
+          .status === 204;
+      await eventually('both silent sides dropped', async () => !(await held('host')) && !(await held('controller')));
       assert.notEqual((await lookup()).body.availability, 'in_session');
       await local.admin('POST', '/clock/advance', { ms: 60_000 });
       const [session] = (await local.call('GET', '/api/v1/remote/sessions', { token: host.token })).body;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -14,6 +13,7 @@
 #include "platform/memory/recording_app.h"
 #include "signaling/signaling_testing.h"
 #include "support/awaited_command.h"
+#include "support/patience.h"
 #include "support/scoped_env.h"
 
 namespace brenvoly {
@@ -21,14 +21,6 @@ namespace {
 
 using nlohmann::json;
 using Call = RecordingWindow::Call;
-
-bool eventually(const std::function<bool()>& done) {
-  for (int tries = 0; tries < 2000; ++tries) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return done();
-}
 
 struct LostPageCase {
   std::string name;

@@ -197,17 +197,18 @@ TEST_F(XTestInjectionTest, AHeldKeyDoesNotRepeatOnItsOwnAndRepeatsWhenTheControl
 
 TEST_F(XTestInjectionTest, AKeyWhoseControllerWentQuietIsUpOnTheServerAfterTwoSeconds) {
   ASSERT_TRUE(apply(Key{"ShiftLeft", true}));
+  // The watchdog counts from the instant the press is applied, so no earlier than this.
+  const auto before_last_press = std::chrono::steady_clock::now();
   ASSERT_TRUE(apply(Key{"KeyQ", true}));
   ASSERT_TRUE(apply(MouseButton{"left", true}));
-  const auto pressed = std::chrono::steady_clock::now();
 
   // A time-out: the limit is what is tested, with room for a loaded machine after it.
-  const auto deadline = pressed + quiet_key_limit + 5s;
+  const auto deadline = before_last_press + quiet_key_limit + 5s;
   while ((recorder->key_is_down(XK_q) || recorder->key_is_down(XK_Shift_L)) &&
          std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(20ms);
   }
-  EXPECT_GE(std::chrono::steady_clock::now() - pressed, quiet_key_limit);
+  EXPECT_GE(std::chrono::steady_clock::now() - before_last_press, quiet_key_limit);
   EXPECT_FALSE(recorder->key_is_down(XK_q));
   EXPECT_FALSE(recorder->key_is_down(XK_Shift_L));
   EXPECT_TRUE(recorder->key_auto_repeats(XK_q));
