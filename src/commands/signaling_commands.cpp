@@ -14,7 +14,9 @@ namespace brenvoly {
 Task<CommandAnswer> remote_signaling_start_command(AppHandle& app, CommandArguments arguments) {
   ManagedStates& states = app.states();
   const std::string& session_id = arguments.get<std::string>("sessionId");
-  // A start replaces the running session: what its controller holds goes up first.
+  // A start replaces the running session: what its controller holds goes up first. Its binding
+  // ends before that, so that none of its events checked in between presses anything again.
+  end_host_bindings(states.signaling);
   release_all_input(states.input);
   const auto session = co_await start_signaling(app.runtime(), app.credential_store(), states.auth, states.connection,
                                                 states.signaling, session_id);

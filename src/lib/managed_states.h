@@ -7,12 +7,14 @@
 #include "control/input_state.h"
 #include "desktop/desktop_state.h"
 #include "lib/host_lifecycle.h"
+#include "signaling/live_session_teardown.h"
 #include "signaling/signaling_state.h"
 
 namespace brenvoly {
 
 struct ManagedStates {
-  ManagedStates() = default;
+  // Input follows the session's permissions as the service narrows them.
+  ManagedStates() { release_input_when_remote_input_withdrawn(signaling, input); }
   ManagedStates(const ManagedStates&) = delete;
   ManagedStates& operator=(const ManagedStates&) = delete;
   // The states go when the process ends, after the run-time: what a live session left is

@@ -21,4 +21,10 @@ Task<void> teardown_live_session(AppHandle& app) {
   release_all_input(states.input);
 }
 
+void release_input_when_remote_input_withdrawn(SignalingState& signaling, InputState& input) {
+  signaling.permission_withdrawn = [&input](std::string_view session_id, std::string_view permission) {
+    if (permission == "remote_input") release_input_held_for(input, session_id);
+  };
+}
+
 }  // namespace brenvoly

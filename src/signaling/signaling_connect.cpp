@@ -160,7 +160,7 @@ Task<expected<SignalingSession, AppError>> connect_signaling(SignalingState& sig
   SignalingSession session{std::string(session_id), ticket.peer_role, ticket.granted_permissions,
                            std::string(negotiating_transport_status), std::move(ticket.ice_servers)};
 
-  auto link = std::make_shared<SignalingLink>(session.granted_permissions);
+  auto link = new_signaling_link(signaling, std::string(session_id), session.granted_permissions);
   ActiveSignaling active{std::string(session_id), clone_signaling_session(session), OutboundSender(link),
                          StopSender(link)};
   spawn_signaling_pump(

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <boost/asio/this_coro.hpp>
+#include <iterator>
 
 #include "signaling/waiter.h"
 
@@ -42,8 +43,8 @@ std::size_t InboundSignalQueue::size() const {
 
 std::shared_ptr<InboundSignalQueue> new_inbound_signal_queue() { return std::make_shared<InboundSignalQueue>(); }
 
-SignalingLink::SignalingLink(std::vector<std::string> granted_permissions)
-    : granted_permissions_(std::move(granted_permissions)) {}
+SignalingLink::SignalingLink(std::vector<std::string> granted_permissions, PermissionWithdrawn withdrawn)
+    : granted_permissions_(std::move(granted_permissions)), withdrawn_(std::move(withdrawn)) {}
 
 Task<SignalingLink::SendOutcome> SignalingLink::send(SignalingMessage message, std::chrono::milliseconds room_wait) {
   const auto deadline = std::chrono::steady_clock::now() + room_wait;
@@ -88,9 +89,20 @@ std::vector<std::string> SignalingLink::granted_permissions() const {
 }
 
 void SignalingLink::narrow_permissions(const std::vector<std::string>& allowed) {
-  std::lock_guard lock(mutex_);
-  std::erase_if(granted_permissions_,
-                [&](const std::string& permission) { return std::ranges::find(allowed, permission) == allowed.end(); });
+  std::vector<std::string> withdrawn;
+  {
+    std::lock_guard lock(mutex_);
+    // The kept ones stay in their order: the snapshot shows them so.
+    const auto gone = std::ranges::stable_partition(granted_permissions_, [&](const std::string& permission) {
+      return std::ranges::find(allowed, permission) != allowed.end();
+    });
+    withdrawn.assign(std::make_move_iterator(gone.begin()), std::make_move_iterator(gone.end()));
+    granted_permissions_.erase(gone.begin(), gone.end());
+  }
+  // Outside the lock: what a permission allowed may take locks of its own to stop.
+  if (withdrawn_) {
+    for (const std::string& permission : withdrawn) withdrawn_(permission);
+  }
 }
 
 bool SignalingLink::pump_ended() const {

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -55,7 +56,10 @@ std::shared_ptr<InboundSignalQueue> new_inbound_signal_queue();
 
 class SignalingLink {
  public:
-  explicit SignalingLink(std::vector<std::string> granted_permissions);
+  // Told of each permission the service withdraws, once it no longer counts as granted.
+  using PermissionWithdrawn = std::function<void(std::string_view permission)>;
+
+  explicit SignalingLink(std::vector<std::string> granted_permissions, PermissionWithdrawn withdrawn = {});
   SignalingLink(const SignalingLink&) = delete;
   SignalingLink& operator=(const SignalingLink&) = delete;
 
@@ -101,6 +105,7 @@ class SignalingLink {
   bool socket_ended_ = false;
   bool pump_ended_ = false;
   std::vector<std::string> granted_permissions_;
+  const PermissionWithdrawn withdrawn_;
   WaitList pump_waiters_;
   WaitList room_waiters_;
 };

@@ -34,6 +34,17 @@ Task<void> stop_active(SignalingState& state, bool counts_as_stop, Also also) {
 
 SignalingState::SignalingState() : inbound(new_inbound_signal_queue()) {}
 
+std::shared_ptr<SignalingLink> new_signaling_link(const SignalingState& state, std::string session_id,
+                                                  std::vector<std::string> granted_permissions) {
+  SignalingLink::PermissionWithdrawn withdrawn;
+  if (state.permission_withdrawn) {
+    withdrawn = [tell = state.permission_withdrawn, id = std::move(session_id)](std::string_view permission) {
+      tell(id, permission);
+    };
+  }
+  return std::make_shared<SignalingLink>(std::move(granted_permissions), std::move(withdrawn));
+}
+
 SignalingStart::SignalingStart(SignalingState& state, std::string session_id)
     : state_(state), session_id_(std::move(session_id)), stop_generation_(state.stop_generation.load()) {
   const std::lock_guard lock(state_.starting_mutex);

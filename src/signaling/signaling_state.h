@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -53,7 +54,15 @@ struct SignalingState {
   // failed: they count as live though nothing is bound yet.
   std::mutex starting_mutex;
   std::vector<std::string> starting;
+  // Told, on the thread that received the update, when the service withdraws a permission of
+  // a bound session, so that what it allowed stops at once. Set before any session starts.
+  std::function<void(std::string_view session_id, std::string_view permission)> permission_withdrawn;
 };
+
+// The link of a session about to be bound to `session_id`: the permissions it withdraws reach
+// the state's permission_withdrawn.
+std::shared_ptr<SignalingLink> new_signaling_link(const SignalingState& state, std::string session_id,
+                                                  std::vector<std::string> granted_permissions);
 
 // What a passed host-binding check gives the act that follows it.
 struct HostBinding {

@@ -25,7 +25,7 @@ FakeSignalingPump bind_test_signaling_session(SignalingState& state, std::string
                                               std::vector<std::string> granted_permissions) {
   auto guard = state.active_mutex.try_lock();
   if (!guard) throw std::logic_error("bind_test_signaling_session: the active-session lock is held");
-  auto link = std::make_shared<SignalingLink>(granted_permissions);
+  auto link = new_signaling_link(state, session_id, granted_permissions);
   SignalingSession session{session_id, std::move(peer_role), std::move(granted_permissions),
                            std::string(negotiating_transport_status), {}};
   end_host_bindings(state);

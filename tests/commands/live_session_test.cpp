@@ -211,6 +211,42 @@ TEST(LiveSessionInputTest, AnInjectionCheckedBeforeATeardownDoesNotRunAfterIt) {
   EXPECT_TRUE(input.pressed_keys.empty());
 }
 
+TEST(LiveSessionInputTest, ANewSignalingStartEndsTheOldBindingBeforeItReleasesTheOldInput) {
+  LiveSession session;
+  const auto pump = session.bind("host", {"screen_view", "remote_input"});
+  ASSERT_EQ(session.send_input(key_a_down).outcome, Outcome::resolved);
+  SignalingState& signaling = session.app.states().signaling;
+  const HostBinding old_binding{.generation = signaling.binding_generation.load()};
+
+  // While the start releases the old key, an event of the old session comes in.
+  std::atomic<bool> bound_at_release{true};
+  AnswerRecorder old_event;
+  const json key_b_down = {{"kind", "key"}, {"code", "KeyB"}, {"down", true}};
+  session.app.recording_input().fail_when([&](const InputRecord& record) {
+    if (record == InputRecord(key_a_up)) {
+      bound_at_release = host_binding_current(signaling, old_binding);
+      // Dispatched from outside the run-time, so that it runs on another of its threads.
+      std::thread([&] {
+        EXPECT_TRUE(dispatch_command(
+            session.app, old_event.call("desktop_control_input", {{"sessionId", "s-1"}, {"event", key_b_down}})));
+      }).join();
+      // Time for its binding check, before the start goes on to stop the old session.
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  });
+  session.app.recording_input().clear();
+
+  // Not signed in: the start fails once it has replaced the old session.
+  EXPECT_EQ(session.call("remote_signaling_start", {{"sessionId", "s-2"}}).outcome, Outcome::rejected);
+  EXPECT_FALSE(bound_at_release);
+  const auto answer = old_event.wait_for_answer();
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->outcome, Outcome::rejected) << answer->json;
+  EXPECT_EQ(session.app.recording_input().records(), std::vector<InputRecord>{key_a_up})
+      << "nothing of the old session pressed again after its release";
+}
+
 TEST(LiveSessionTeardownTest, SigningOutReleasesInputThenStopsCaptureThenSignalling) {
   LiveSession session;
   FakeSignalingPump pump = session.bind("host", {"screen_view", "remote_input"});

@@ -12,6 +12,8 @@
 #include "control/input_state.h"
 #include "control/pointer_placement.h"
 #include "control/recording_input_sink.h"
+#include "signaling/live_session_teardown.h"
+#include "signaling/signaling_testing.h"
 #include "support/patience.h"
 
 namespace brenvoly {
@@ -268,6 +270,26 @@ TEST_F(InputChainTest, ASessionThatReplacedAnotherFirstReleasesWhatTheOtherLeft)
                                                       key(66, true)}));
   release_input_held_for(state, "first");
   EXPECT_EQ(keys(), Keys{66}) << "what the second session holds is its own";
+}
+
+TEST_F(InputChainTest, WithdrawingRemoteInputLetsGoOfTheSessionsInputAndDropsItsHeldMove) {
+  SignalingState signaling;
+  release_input_when_remote_input_withdrawn(signaling, state);
+  FakeSignalingPump pump =
+      bind_test_signaling_session(signaling, "s-1", "host", {"screen_view", "remote_input", "file_transfer"});
+  ASSERT_TRUE(apply(Key{"KeyA", true}));
+  ASSERT_TRUE(apply(PointerMove{0.0, 0.0, "screen:0:0"}));
+  now += 1ms;
+  ASSERT_TRUE(apply(PointerMove{1.0, 1.0, "screen:0:0"}));  // held back
+  sink.clear();
+
+  pump.narrow_permissions({"screen_view", "remote_input"});
+  EXPECT_TRUE(sink.records().empty()) << "another permission's withdrawal leaves input alone";
+  pump.narrow_permissions({"screen_view"});
+  EXPECT_EQ(sink.records(), std::vector<InputRecord>{key(65, false)});
+  now += pointer_move_interval;
+  run_input_timers(state);
+  EXPECT_EQ(sink.records(), std::vector<InputRecord>{key(65, false)}) << "the held move never went out";
 }
 
 // ---- keys whose controller went quiet ----

@@ -406,6 +406,18 @@ TEST_F(SignalingPump, APermissionUpdateNarrowsTheHostBinding) {
   EXPECT_FALSE(run_task(app, require_host_binding(signaling, "s-1", "remote_input")).has_value());
 }
 
+TEST_F(SignalingPump, APermissionUpdateWithoutRemoteInputReleasesWhatTheControllerHoldsBeforeItIsQueued) {
+  auto peer = start_session();
+  ASSERT_TRUE(peer);
+  const json key_a_down = {{"kind", "key"}, {"code", "KeyA"}, {"down", true}};
+  ASSERT_EQ(call(app, "desktop_control_input", {{"sessionId", "s-1"}, {"event", key_a_down}}).outcome,
+            Outcome::resolved);
+  app.recording_input().clear();
+  peer->send_text(R"({"type":"permission_update","session_id":"s-1","payload":{"granted_permissions":["screen_view"]}})");
+  ASSERT_TRUE(eventually([&] { return app.states().signaling.inbound->size() > 0; }));
+  EXPECT_EQ(app.recording_input().records(), std::vector<InputRecord>{(KeyChange{.virtual_key = 65, .down = false})});
+}
+
 TEST_F(SignalingPump, AStalledPeerNeverWedgesTheState) {
   SignalingLimits limits;
   limits.send_room_wait = 200ms;

@@ -71,6 +71,7 @@ expected<pid_t, std::string> spawn_xvfb(const XvfbServer::Options& options, int 
                                 std::to_string(options.width) + "x" + std::to_string(options.height) + "x" +
                                     std::to_string(options.depth)};
   if (!options.shared_memory) args.insert(args.end(), {"-extension", "MIT-SHM"});
+  if (!options.drawing_reports) args.insert(args.end(), {"-extension", "DAMAGE"});
   std::vector<char*> argv;
   for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);

@@ -25,6 +25,7 @@ class XvfbServer {
     int height = 800;
     int depth = 24;
     bool shared_memory = true;  // off: the server offers no MIT-SHM
+    bool drawing_reports = true;  // off: the server offers no DAMAGE
   };
 
   struct Monitor {

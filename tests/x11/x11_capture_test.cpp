@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "desktop/desktop_state.h"
 #include "desktop/monitor_list.h"
 #include "platform/x11/x11_display.h"
@@ -16,6 +22,8 @@
 
 namespace brenvoly {
 namespace {
+
+using namespace std::chrono_literals;
 
 struct Rgb {
   int red, green, blue;
@@ -53,7 +61,8 @@ void expect_colour(const RgbImage& image, int x, int y, Rgb colour) {
 class X11CaptureTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    server = XvfbServer::start_or_skip({.width = 640, .height = 240, .shared_memory = shared_memory()});
+    server = XvfbServer::start_or_skip(
+        {.width = 640, .height = 240, .shared_memory = shared_memory(), .drawing_reports = drawing_reports()});
     if (!server.running()) return;
     const auto set = server.set_monitors({{"LEFT", 0, 0, 320, 240, true}, {"RI:GHT", 320, 0, 320, 240, false}});
     ASSERT_TRUE(set) << set.error();
@@ -65,6 +74,7 @@ class X11CaptureTest : public ::testing::Test {
   }
 
   virtual bool shared_memory() const { return true; }
+  virtual bool drawing_reports() const { return true; }
 
   ScreenMonitor monitor_named(ScreenSource& screen, const std::string& name) {
     auto monitors = screen.monitors();
@@ -153,6 +163,54 @@ TEST_F(X11CaptureTest, AServerThatGoesAwayFailsCapturesWithoutEndingTheProcess) 
   EXPECT_EQ(list_monitors(screen).error(), AppError::remote_api("monitor_enumeration_failed"));
 }
 
+// The newest frame whose picture is not `shown`; none when none comes.
+std::optional<CaptureFrame> next_picture(DesktopState& state, std::optional<std::uint32_t> shown) {
+  std::optional<CaptureFrame> frame;
+  if (!eventually([&] { return (frame = take_latest_frame(state)) && frame->picture != shown; })) return std::nullopt;
+  return frame;
+}
+
+TEST_F(X11CaptureTest, EveryChangeGetsAPictureNumberNeverGivenBefore) {
+  X11ScreenSource screen(server.display_name());
+  DesktopState state;
+  ASSERT_TRUE(start_capture(state, screen, "RI_GHT:320:0", 30));
+  const auto first = next_picture(state, std::nullopt);
+  ASSERT_TRUE(first);
+  std::vector<std::uint32_t> numbers{first->picture};
+  struct Change {
+    std::string name;
+    int x, y, width, height;
+    Rgb colour;
+  };
+  // Each keeps the size; two bring back what the screen showed before.
+  const std::vector<Change> changes{{"a quadrant", 320, 0, 160, 120, green},
+                                    {"the quadrant back as at first", 320, 0, 160, 120, red},
+                                    {"one pixel", 639, 239, 1, 1, blue},
+                                    {"the pixel back", 639, 239, 1, 1, white}};
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    fill(server, change.x, change.y, change.width, change.height, change.colour);
+    const auto frame = next_picture(state, numbers.back());
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(std::ranges::find(numbers, frame->picture), numbers.end());
+    numbers.push_back(frame->picture);
+  }
+}
+
+TEST_F(X11CaptureTest, ARestartOrAMonitorSwitchNeverReusesAPictureNumber) {
+  X11ScreenSource screen(server.display_name());
+  DesktopState state;
+  std::vector<std::uint32_t> numbers;
+  for (const std::string monitor : {"RI_GHT:320:0", "RI_GHT:320:0", "LEFT:0:0", "RI_GHT:320:0"}) {
+    SCOPED_TRACE(monitor);
+    ASSERT_TRUE(start_capture(state, screen, monitor, 30));
+    const auto frame = next_picture(state, std::nullopt);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(std::ranges::find(numbers, frame->picture), numbers.end());
+    numbers.push_back(frame->picture);
+  }
+}
+
 TEST_F(X11CaptureTest, CapturerReadsTheMonitorsCurrentRectangleEachTime) {
   auto capturer = X11ScreenCapturer::open(server.display_name());
   ASSERT_TRUE(capturer) << capturer.error();
@@ -186,17 +244,37 @@ void expect_pixel(const ScreenImage& image, int x, int y, Rgb colour) {
   EXPECT_EQ(seen.blue, colour.blue) << "at " << x << "," << y;
 }
 
-TEST_F(X11CaptureTest, AStillScreenIsNotReadAgainAndEverythingDrawnShows) {
-  auto opened = X11ScreenCapturer::open(server.display_name());
-  ASSERT_TRUE(opened) << opened.error();
-  X11ScreenCapturer& capturer = **opened;
-  X11ScreenSource screen(server.display_name());
-  const ScreenMonitor right = monitor_named(screen, "RI:GHT");
-  const auto capture = [&] {
-    const auto image = capturer.capture(right.key);
+// A capturer on a clock the test moves.
+struct CapturerOnTestClock {
+  explicit CapturerOnTestClock(const XvfbServer& server, bool lose_drawing_reports = false) {
+    auto opened = X11ScreenCapturer::open(
+        server.display_name(), {.clock = [this] { return now; }, .lose_drawing_reports = lose_drawing_reports});
+    if (!opened) {
+      ADD_FAILURE() << opened.error();
+      return;
+    }
+    capturer = std::move(*opened);
+  }
+  CapturerOnTestClock(const CapturerOnTestClock&) = delete;  // the clock reads this object
+
+  ScreenImage capture(const ScreenMonitor& monitor) {
+    const auto image = capturer->capture(monitor.key);
     EXPECT_TRUE(image);
     return image.value_or(ScreenImage{});
-  };
+  }
+
+  std::chrono::steady_clock::time_point now{};
+  std::unique_ptr<X11ScreenCapturer> capturer;
+};
+
+TEST_F(X11CaptureTest, AStillScreenIsNotReadAgainAndEverythingDrawnShows) {
+  CapturerOnTestClock on_test_clock(server);
+  ASSERT_TRUE(on_test_clock.capturer);
+  X11ScreenCapturer& capturer = *on_test_clock.capturer;
+  EXPECT_TRUE(capturer.uses_drawing_reports());
+  X11ScreenSource screen(server.display_name());
+  const ScreenMonitor right = monitor_named(screen, "RI:GHT");
+  const auto capture = [&] { return on_test_clock.capture(right); };
   EXPECT_FALSE(capture().unchanged);
   const ScreenImage again = capture();
   EXPECT_TRUE(again.unchanged);
@@ -221,6 +299,35 @@ TEST_F(X11CaptureTest, AStillScreenIsNotReadAgainAndEverythingDrawnShows) {
   EXPECT_EQ(capturer.screen_reads(), 3u);
 }
 
+TEST_F(X11CaptureTest, AChangeTheServerDoesNotReportIsReadWithinASecond) {
+  CapturerOnTestClock on_test_clock(server, /*lose_drawing_reports=*/true);
+  ASSERT_TRUE(on_test_clock.capturer);
+  X11ScreenSource screen(server.display_name());
+  const ScreenMonitor right = monitor_named(screen, "RI:GHT");
+  const auto capture = [&] { return on_test_clock.capture(right); };
+  const auto reads = [&] { return on_test_clock.capturer->screen_reads(); };
+  EXPECT_FALSE(capture().unchanged);
+
+  fill(server, 320, 0, 160, 120, green);
+  on_test_clock.now += full_read_interval - 1ms;
+  const ScreenImage stale = capture();
+  EXPECT_TRUE(stale.unchanged);
+  expect_pixel(stale, 80, 60, red);
+  EXPECT_EQ(reads(), 1u);
+
+  on_test_clock.now += 1ms;
+  const ScreenImage read = capture();
+  EXPECT_FALSE(read.unchanged) << "read again, for the picture comparison to decide";
+  expect_pixel(read, 80, 60, green);
+  EXPECT_EQ(reads(), 2u);
+  // The interval counts from that read.
+  on_test_clock.now += full_read_interval - 1ms;
+  EXPECT_TRUE(capture().unchanged);
+  on_test_clock.now += 1ms;
+  EXPECT_FALSE(capture().unchanged);
+  EXPECT_EQ(reads(), 3u);
+}
+
 class X11CaptureWithoutSharedMemoryTest : public X11CaptureTest {
   bool shared_memory() const override { return false; }
 };
@@ -238,6 +345,25 @@ TEST_F(X11CaptureWithoutSharedMemoryTest, FallsBackToPlainImageRequests) {
   const auto image = decode_jpeg_data_url(frame->data_url);
   ASSERT_TRUE(image) << image.error();
   expect_right_monitor(*image);
+}
+
+class X11CaptureWithoutDrawingReportsTest : public X11CaptureTest {
+  bool drawing_reports() const override { return false; }
+};
+
+TEST_F(X11CaptureWithoutDrawingReportsTest, EveryCaptureReadsTheScreen) {
+  CapturerOnTestClock on_test_clock(server);
+  ASSERT_TRUE(on_test_clock.capturer);
+  EXPECT_FALSE(on_test_clock.capturer->uses_drawing_reports());
+  X11ScreenSource screen(server.display_name());
+  const ScreenMonitor right = monitor_named(screen, "RI:GHT");
+  EXPECT_FALSE(on_test_clock.capture(right).unchanged);
+  EXPECT_FALSE(on_test_clock.capture(right).unchanged);
+  fill(server, 320, 0, 160, 120, green);
+  const ScreenImage drawn = on_test_clock.capture(right);
+  EXPECT_FALSE(drawn.unchanged);
+  expect_pixel(drawn, 80, 60, green);
+  EXPECT_EQ(on_test_clock.capturer->screen_reads(), 3u);
 }
 
 TEST(XftDpiTest, ScaleFactorComesFromTheDpiResource) {

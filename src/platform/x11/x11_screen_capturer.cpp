@@ -51,25 +51,35 @@ struct X11ScreenCapturer::SharedSegment {
   XShmSegmentInfo info{};
 };
 
-expected<std::unique_ptr<X11ScreenCapturer>, std::string> X11ScreenCapturer::open(std::string_view display_name) {
+expected<std::unique_ptr<X11ScreenCapturer>, std::string> X11ScreenCapturer::open(std::string_view display_name,
+                                                                                 X11CaptureOptions options) {
   auto display = X11Display::open(display_name);
   if (!display) return unexpected(display.error());
   const auto layout = root_pixel_layout(display->get());
   if (!layout) return unexpected(std::string("the X display's pixels are not 32-bit RGB"));
   const bool shared_memory = XShmQueryExtension(display->get());
-  return std::unique_ptr<X11ScreenCapturer>(new X11ScreenCapturer(std::move(*display), *layout, shared_memory));
+  return std::unique_ptr<X11ScreenCapturer>(
+      new X11ScreenCapturer(std::move(*display), *layout, shared_memory, std::move(options)));
 }
 
-X11ScreenCapturer::X11ScreenCapturer(X11Display display, PixelLayout layout, bool use_shared_memory)
+X11ScreenCapturer::X11ScreenCapturer(X11Display display, PixelLayout layout, bool use_shared_memory,
+                                     X11CaptureOptions options)
     : display_(std::move(display)),
       layout_(layout),
+      options_(std::move(options)),
       use_shared_memory_(use_shared_memory),
       segment_(std::make_unique<SharedSegment>()) {
+  watch_drawing();
+}
+
+void X11ScreenCapturer::watch_drawing() {
   int error_base = 0;
-  if (XDamageQueryExtension(display_.get(), &damage_event_base_, &error_base)) {
-    // One report each time the drawn region stops being empty; must_read empties it.
-    damage_ = XDamageCreate(display_.get(), display_.root(), XDamageReportNonEmpty);
-  }
+  if (!XDamageQueryExtension(display_.get(), &damage_event_base_, &error_base)) return;
+  // One report each time the drawn region stops being empty; must_read empties it. A refusal
+  // would otherwise go unseen, and no report would ever come.
+  X11ErrorTrap trap(display_);
+  const unsigned long damage = XDamageCreate(display_.get(), display_.root(), XDamageReportNonEmpty);
+  if (trap.sync()) damage_ = damage;
 }
 
 X11ScreenCapturer::~X11ScreenCapturer() {
@@ -77,18 +87,18 @@ X11ScreenCapturer::~X11ScreenCapturer() {
   if (damage_ != 0 && !display_.lost()) XDamageDestroy(display_.get(), damage_);
 }
 
-bool X11ScreenCapturer::must_read(const MonitorGeometry& area) {
+bool X11ScreenCapturer::must_read(const MonitorGeometry& area, std::chrono::steady_clock::time_point now) {
   if (damage_ == 0) return true;
   Display* display = display_.get();
   bool drawn = false;
   while (XPending(display) > 0) {
     XEvent event;
     XNextEvent(display, &event);
-    drawn = drawn || event.type == damage_event_base_ + XDamageNotify;
+    drawn = drawn || (event.type == damage_event_base_ + XDamageNotify && !options_.lose_drawing_reports);
   }
   // Emptied before the read, so that drawing during or after it is reported again.
   if (drawn) XDamageSubtract(display, damage_, None, None);
-  return drawn || last_read_ != area;
+  return drawn || last_read_ != area || now - last_read_at_ >= full_read_interval;
 }
 
 expected<ScreenImage, CaptureFailure> X11ScreenCapturer::capture(std::uint64_t monitor_key) {
@@ -99,7 +109,8 @@ expected<ScreenImage, CaptureFailure> X11ScreenCapturer::capture(std::uint64_t m
   if (!geometry || !*geometry) return failure();
   const MonitorGeometry& area = **geometry;
   if (!prepare_image(area.width, area.height)) return failure();
-  if (!must_read(area)) return current_image(area, true);
+  const auto now = options_.clock();
+  if (!must_read(area, now)) return current_image(area, true);
 
   last_read_.reset();
   X11ErrorTrap trap(display_);
@@ -112,6 +123,7 @@ expected<ScreenImage, CaptureFailure> X11ScreenCapturer::capture(std::uint64_t m
   if (!trap.sync() || !answered) return failure();
   ++screen_reads_;
   last_read_ = area;
+  last_read_at_ = now;
   return current_image(area, false);
 }
 
