@@ -204,8 +204,9 @@ export async function startApp(desktop, { profile, args = [], env = {}, network 
 }
 
 // Connects to the web views of the app that `child` runs (the app itself, or a script that
-// starts it with QTWEBENGINE_REMOTE_DEBUGGING passed on) at the debugging endpoint, and keeps
-// what the child writes. `stop` ends the child's process group.
+// starts it with QTWEBENGINE_REMOTE_DEBUGGING passed on) at `reachEndpoint`, a promise of the
+// debugging endpoint's http URL, and keeps what the child writes. `stop` ends the child's
+// process group.
 export async function attachApp(child, reachEndpoint, startedAt = Date.now()) {
   const output = [];
   child.stdout.on("data", (chunk) => output.push(chunk));
