@@ -157,7 +157,7 @@ export function helpText(): string {
     ...lines,
     '',
     'Admin port (plain HTTP, JSON bodies):',
-    '  GET /health                 answers {"ok":true}',
+    '  GET /health                 answers {"ok":true,"caFile":...}: the path of the CA certificate',
     '  POST /faults                {path, method?, status?, body? | text?, delay_ms?, drop?, times?}',
     '  DELETE /faults              removes every fault',
     '  GET /requests               the last requests seen (method, path, status, error_code)',

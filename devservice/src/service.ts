@@ -122,7 +122,7 @@ export async function startService(options: ServiceOptions): Promise<RunningServ
   api.on('upgrade', (request: IncomingMessage, socket: Duplex, head: Buffer) => {
     void answerUpgrade({ faults, log, relay }, request, socket, head);
   });
-  const admin = createAdminServer({ core, store, faults, log, relay });
+  const admin = createAdminServer({ core, store, faults, log, relay, caFile: authority.certFile });
   // Requests and abandoned sessions expire also while nobody asks, so the state file shows it.
   const sweeper = setInterval(() => {
     if (applyExpiry(core, clock.now())) store.changed();

@@ -75,6 +75,15 @@ describe('start-up', () => {
     }
   });
 
+  it('the admin health answer names the authority the API is served with', async () => {
+    const service = await startInstance();
+    try {
+      assert.deepEqual((await service.admin('GET', '/health')).body, { ok: true, caFile: service.caFile });
+    } finally {
+      await service.stop();
+    }
+  });
+
   it('serves a certificate valid for localhost too', async () => {
     const service = await startInstance();
     try {

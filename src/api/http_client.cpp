@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "api/trust_anchors.h"
 #include "api/trust_store.h"
 #include "lib/ascii_text.h"
 #include "lib/build_config.h"
@@ -283,6 +284,7 @@ struct HttpClient::Impl {
                              ? "the body is longer than " + std::to_string(max_response_body_bytes) + " bytes"
                          : error_text[0] != '\0' ? std::string(error_text.data())
                                                  : std::string(curl_easy_strerror(code));
+    if (code == CURLE_PEER_FAILED_VERIFICATION) report_untrusted_server(url->text, detail);
     if (exchange.head_complete) {
       return HttpResponse{exchange.status, std::move(exchange.headers),
                           unexpected(HttpClientError{HttpFailure::body, url->text, std::move(detail)})};

@@ -13,7 +13,6 @@ namespace brenvoly {
 namespace {
 
 constexpr const char* origin_variable = "BRENVOLY_SERVICE_ORIGIN";
-constexpr const char* ca_file_variable = "BRENVOLY_SERVICE_CA_FILE";
 // The API's path under the origin, as the build places it.
 static_assert(build::api_base_url.starts_with(build::service_origin));
 constexpr std::string_view api_path = build::api_base_url.substr(build::service_origin.size());
@@ -40,11 +39,11 @@ std::string api_base_url_from_environment() {
 }
 
 std::string extra_anchor_from_environment() {
-  const std::optional<std::string> path = environment_variable(ca_file_variable);
+  const std::optional<std::string> path = environment_variable(service_ca_file_variable);
   if (!path) return {};
   std::string pem = read_trust_anchor_file(*path);
   if (pem.empty()) {
-    warn(std::string(ca_file_variable) + " \"" + *path + "\" cannot be read or is empty: no anchor is added");
+    warn(std::string(service_ca_file_variable) + " \"" + *path + "\" cannot be read or is empty: no anchor is added");
   }
   return pem;
 }

@@ -22,6 +22,8 @@
 #include <boost/beast/websocket/ssl.hpp>
 #include <string_view>
 
+#include "api/trust_anchors.h"
+
 namespace brenvoly {
 namespace {
 
@@ -155,7 +157,16 @@ class BeastConnection final : public WebSocketConnection, public std::enable_sha
     tls_stream.set_verify_mode(ssl::verify_peer);
     tls_stream.set_verify_callback(ssl::host_name_verification(url->host));
     const auto [tls_error] = co_await tls_stream.async_handshake(ssl::stream_base::client, as_result);
-    if (tls_error) co_return unexpected("TLS: " + tls_error.message());
+    if (tls_error) {
+      if (tls_error.category() == asio::error::get_ssl_category() &&
+          ERR_GET_REASON(static_cast<unsigned long>(tls_error.value())) == SSL_R_CERTIFICATE_VERIFY_FAILED) {
+        // The chain's own error, or none when only the host name check refused the certificate.
+        const long chain = SSL_get_verify_result(tls_stream.native_handle());
+        report_untrusted_server(options.url, chain != X509_V_OK ? std::string(X509_verify_cert_error_string(chain))
+                                                                : "the certificate does not name " + url->host);
+      }
+      co_return unexpected("TLS: " + tls_error.message());
+    }
 
     // The upgrade request carries nothing beyond what the protocol needs.
     ws_.set_option(websocket::stream_base::decorator(

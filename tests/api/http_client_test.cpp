@@ -176,10 +176,20 @@ TEST_P(UntrustedServer, IsRefusedAsASendFailure) {
   }
   HttpClientOptions options = client_options_trusting(server);
   options.extra_trust_pem = GetParam().trust_other_authority ? other.certificate_pem() : "";
-  const std::string url = server.url("/api/v1/remote/devices");
-  EXPECT_EQ(failure_of(build_remote_client(options).send({HttpMethod::get, url, "t", {}, std::nullopt})),
+  const std::string url = server.url("/api/v1/remote/devices?name=private");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(failure_of(build_remote_client(options).send({HttpMethod::get, url, "token-42", {}, std::nullopt})),
             send_failure(url));
+  const std::string said = ::testing::internal::GetCapturedStderr();
   EXPECT_TRUE(server.requests().empty());
+
+  // The user hears of an unreachable service; a developer reads on stderr that it was not trusted.
+  const std::string origin = "https://127.0.0.1:" + std::to_string(server.port());
+  EXPECT_NE(said.find("warning: TLS verification of " + origin + " failed ("), std::string::npos) << said;
+  EXPECT_NE(said.find("Trusted: the built-in roots"), std::string::npos) << said;
+  for (const char* hidden : {"/api/v1", "private", "token-42"}) {
+    EXPECT_EQ(said.find(hidden), std::string::npos) << said;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Roots, UntrustedServer,
@@ -221,7 +231,10 @@ TEST_P(TransportFailure, MapsToNetworkOrInvalidResponse) {
   HttpClientOptions options = client_options_trusting(server);
   options.exchange_timeout = c.exchange_timeout.value_or(options.exchange_timeout);
   const std::string url = server.url("/api/v1/remote/passcodes/status");
+  ::testing::internal::CaptureStderr();
   auto outcome = build_remote_client(options).send({HttpMethod::post, url, "t", {}, std::nullopt});
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said.find("TLS verification"), std::string::npos) << "a trusted server reported as untrusted: " << said;
   if (c.fails_after_head) {
     ASSERT_TRUE(outcome.has_value());
     EXPECT_EQ(outcome->status, c.script.status);

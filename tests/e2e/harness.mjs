@@ -194,16 +194,24 @@ const sameNetwork = {
 // adds to or replaces the app's environment; `network` runs it elsewhere (network_namespaces.mjs).
 export async function startApp(desktop, { profile, args = [], env = {}, network = sameNetwork } = {}) {
   const port = await network.debuggingPort();
-  const output = [];
   const startedAt = Date.now();
   const [command, commandArgs] = network.wrap(appBinary, args);
   const child = startProcess(command, commandArgs, {
     stdio: ["ignore", "pipe", "pipe"],
     env: appEnvironment(desktop, profile, { ...env, QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}` }),
   });
+  return attachApp(child, network.reach(port), startedAt);
+}
+
+// Connects to the web views of the app that `child` runs (the app itself, or a script that
+// starts it with QTWEBENGINE_REMOTE_DEBUGGING passed on) at `reachEndpoint`, a promise of the
+// debugging endpoint's http URL, and keeps what the child writes. `stop` ends the child's
+// process group.
+export async function attachApp(child, reachEndpoint, startedAt = Date.now()) {
+  const output = [];
   child.stdout.on("data", (chunk) => output.push(chunk));
   child.stderr.on("data", (chunk) => output.push(chunk));
-  const endpoint = await network.reach(port);
+  const endpoint = await reachEndpoint;
   await waitFor("the app's remote-debugging port", async () => {
     if (child.exitCode !== null) throw new Error(`the app exited at start:\n${Buffer.concat(output)}`);
     return fetch(`${endpoint}/json/version`).then((reply) => reply.ok, () => false);

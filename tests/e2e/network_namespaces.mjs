@@ -41,12 +41,11 @@ async function startForward(listen, connect, cleanups, name) {
   await readyLine(child);
 }
 
-function namespace(name, device, address, peerAddress, sockets, cleanups) {
-  const inside = (...args) => run("ip", ["netns", "exec", name, ...args]);
+// What every namespace offers the test: running a command inside, and reaching its loopback.
+function reachableNamespace(name, sockets, cleanups) {
   let forwards = 0;
   return {
     name,
-    address,
     // A command line that runs `command` inside the namespace.
     wrap: (command, args) => ["ip", ["netns", "exec", name, command, ...args]],
     // The namespace's own loopback is private to it, so fixed ports are free there.
@@ -59,6 +58,14 @@ function namespace(name, device, address, peerAddress, sockets, cleanups) {
       cleanups.push(() => server.close());
       return `http://127.0.0.1:${server.address().port}`;
     },
+  };
+}
+
+function namespace(name, device, address, peerAddress, sockets, cleanups) {
+  const inside = (...args) => run("ip", ["netns", "exec", name, ...args]);
+  return {
+    ...reachableNamespace(name, sockets, cleanups),
+    address,
     // Makes `127.0.0.1:insidePort` inside the namespace reach `127.0.0.1:outsidePort` here. The
     // apps' service calls take this way, so both ends are processes of their own: a test process
     // that a busy machine leaves waiting for the processor does not hold those calls up.
@@ -110,6 +117,29 @@ export async function createNamespacePair() {
       for (const cleanup of cleanups.reverse()) await cleanup();
       await ip("netns", "del", hostName).catch(() => {});
       await ip("netns", "del", controllerName).catch(() => {});
+      await rm(sockets, { recursive: true, force: true });
+    },
+  };
+}
+
+// One namespace with nothing but its own loopback: a program that takes fixed ports there
+// clashes with nothing on the machine. `remove` deletes it.
+export async function createLoneNamespace() {
+  const name = `brv${process.pid}l`;
+  const sockets = await mkdtemp(path.join(tmpdir(), "brenvoly-netns-"));
+  const cleanups = [];
+  await ip("netns", "add", name);
+  try {
+    await ip("netns", "exec", name, "ip", "link", "set", "lo", "up");
+  } catch (error) {
+    await ip("netns", "del", name).catch(() => {});
+    throw error;
+  }
+  return {
+    ...reachableNamespace(name, sockets, cleanups),
+    async remove() {
+      for (const cleanup of cleanups.reverse()) await cleanup();
+      await ip("netns", "del", name).catch(() => {});
       await rm(sockets, { recursive: true, force: true });
     },
   };

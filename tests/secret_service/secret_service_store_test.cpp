@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "lib/build_config.h"
 #include "support/scoped_env.h"
 
 extern char** environ;
@@ -50,14 +51,19 @@ int run_current_test_in_private_keyring() {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The items the keyring holds for one key, as the desktop's own command-line tool lists them.
-std::string listed_items(const std::string& key) {
-  const std::string command = "secret-tool search --all service com.halvorinex.remote key " + key + " 2>&1";
+// What the desktop's own command-line tool answers, its errors included.
+std::string keyring_tool(const std::string& arguments) {
+  const std::string command = "secret-tool " + arguments + " 2>&1";
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
   std::string output;
   char buffer[512];
   while (pipe && std::fgets(buffer, sizeof buffer, pipe.get()) != nullptr) output += buffer;
   return output;
+}
+
+// The items the keyring holds for one key of this build.
+std::string listed_items(const std::string& key) {
+  return keyring_tool("search --all service " + std::string(build::credential_service) + " key " + key);
 }
 
 std::size_t count_of(const std::string& text, const std::string& part) {
@@ -172,6 +178,7 @@ class DefaultKeyring {
 
   // The application's items of the key, locked ones included: how many, and how many locked.
   std::pair<std::size_t, std::size_t> items(const std::string& key) {
+    static const std::string service(build::credential_service);
     static const SecretSchema schema = [] {
       SecretSchema built{};
       built.name = "com.halvorinex.remote";
@@ -181,7 +188,7 @@ class DefaultKeyring {
       return built;
     }();
     GHashTable* attributes = g_hash_table_new(g_str_hash, g_str_equal);
-    g_hash_table_insert(attributes, const_cast<char*>("service"), const_cast<char*>("com.halvorinex.remote"));
+    g_hash_table_insert(attributes, const_cast<char*>("service"), const_cast<char*>(service.c_str()));
     g_hash_table_insert(attributes, const_cast<char*>("key"), const_cast<char*>(key.c_str()));
     GError* error = nullptr;
     GList* found = secret_service_search_sync(service_, &schema, attributes, SECRET_SEARCH_ALL, nullptr, &error);
@@ -256,6 +263,29 @@ TEST(SecretServiceStore, KeyringWithoutDefaultCollectionSaysWhatToDo) {
             "create a keyring or unlock an existing one and make it the default, then try again.");
   EXPECT_EQ(written.error().find("/org/freedesktop"), std::string::npos);
   EXPECT_EQ(read_ok(store, "refresh-token"), std::nullopt);
+}
+
+// A development build keeps its items under a service name of its own, so a development run
+// neither reads, replaces nor removes the saved sign-in of an installed app.
+TEST(SecretServiceStore, DevelopmentBuildLeavesTheInstalledAppsItemsAlone) {
+  if (build::credential_service == build::app_identifier) GTEST_SKIP() << "this build keeps the installed app's items";
+  if (!inside_private_keyring()) {
+    EXPECT_EQ(run_current_test_in_private_keyring(), 0);
+    return;
+  }
+  const std::string installed = "service com.halvorinex.remote key refresh-token";
+  ASSERT_EQ(std::system(("printf %s 'installed token' | secret-tool store --label='Brenvoly Remote: refresh-token' "
+                         "xdg:schema com.halvorinex.remote " + installed).c_str()),
+            0);
+  SecretServiceStore store;
+
+  EXPECT_EQ(read_ok(store, "refresh-token"), std::nullopt);
+  write_ok(store, "refresh-token", "development token");
+  EXPECT_EQ(read_ok(store, "refresh-token"), "development token");
+  EXPECT_EQ(keyring_tool("lookup " + installed), "installed token");
+  ASSERT_TRUE(store.remove("refresh-token"));
+  EXPECT_EQ(read_ok(store, "refresh-token"), std::nullopt);
+  EXPECT_EQ(keyring_tool("lookup " + installed), "installed token");
 }
 
 TEST(SecretServiceStore, UnreachableServiceIsReportedAsNoAccess) {

@@ -158,16 +158,26 @@ TEST_F(SignalingStart, ReplyAwaitedForALimitedTime) {
 
 TEST_F(SignalingStart, NoServerIsAConnectionFailure) {
   override_signaling_endpoint(SignalingEndpoint{"wss://127.0.0.1:1/api/v1/remote/signaling", ""});
+  ::testing::internal::CaptureStderr();
   const Answer answer = call(app, "remote_signaling_start", {{"sessionId", "s-1"}});
+  EXPECT_EQ(::testing::internal::GetCapturedStderr().find("TLS verification"), std::string::npos);
   EXPECT_EQ(json::parse(answer.json), error_of(AppErrorKind::remote_api, "signaling connection failed"));
   EXPECT_EQ(stages().back(), "websocket_connect_started");
 }
 
+// The page hears only of a failed connection; standard error says the certificate was not trusted.
 TEST_F(SignalingStart, UntrustedCertificateIsAConnectionFailure) {
   override_signaling_endpoint(SignalingEndpoint{sockets.url(), ""});
+  ::testing::internal::CaptureStderr();
   PendingCall start(app, "remote_signaling_start", {{"sessionId", "s-1"}});
   (void)sockets.accept();
   EXPECT_EQ(json::parse(start.answer().json), error_of(AppErrorKind::remote_api, "signaling connection failed"));
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  const std::string url = sockets.url();
+  const std::string origin = url.substr(0, url.find('/', url.find("://") + 3));
+  EXPECT_NE(said.find("warning: TLS verification of " + origin + " failed (unable to get local issuer certificate)"),
+            std::string::npos)
+      << said;
 }
 
 TEST_F(SignalingStart, ATeardownDuringTheStartKeepsItsSessionOut) {

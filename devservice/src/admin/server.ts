@@ -17,6 +17,8 @@ export interface AdminDependencies {
   faults: FaultTable;
   log: RequestLog;
   relay: SignalingRelay;
+  // The certificate of the authority the API is served with, for whoever finds it running.
+  caFile: string;
 }
 
 type Body = Record<string, unknown>;
@@ -85,7 +87,7 @@ function notConnected(): { status: number; body: unknown } {
 // tests only. It listens on the loopback address whatever --host says.
 export function adminRoutes(deps: AdminDependencies): Record<string, AdminHandler> {
   return {
-    'GET /health': () => ({ status: 200, body: { ok: true } }),
+    'GET /health': () => ({ status: 200, body: { ok: true, caFile: deps.caFile } }),
     'POST /faults': (body) => ({ status: 201, body: { id: deps.faults.add(faultSpec(body)).id } }),
     'DELETE /faults': () => {
       deps.faults.clear();

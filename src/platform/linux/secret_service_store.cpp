@@ -10,8 +10,8 @@
 namespace brenvoly {
 namespace {
 
-// Items carry the service and the key as attributes; the schema's name is stored with them, so
-// lookups never match another program's items.
+// Items carry the service (the build's own, see build_config.h) and the key as attributes; the
+// schema's name is stored with them, so lookups never match another program's items.
 const SecretSchema& item_schema() {
   static const std::string name(build::app_identifier);
   static const SecretSchema schema = [] {
@@ -51,7 +51,7 @@ using ItemListPtr = std::unique_ptr<GList, ItemListFree>;
 class ItemAttributes {
  public:
   explicit ItemAttributes(std::string_view key)
-      : service_(build::app_identifier), key_(key), table_(g_hash_table_new(g_str_hash, g_str_equal)) {
+      : service_(build::credential_service), key_(key), table_(g_hash_table_new(g_str_hash, g_str_equal)) {
     g_hash_table_insert(table_.get(), const_cast<char*>("service"), service_.data());
     g_hash_table_insert(table_.get(), const_cast<char*>("key"), key_.data());
   }
