@@ -27,6 +27,8 @@ inline constexpr std::string_view host_lifecycle_exit_event = "host-lifecycle-ex
 inline constexpr std::string_view tray_menu_source = "tray_menu";
 inline constexpr std::string_view second_instance_source = "second_instance";
 inline constexpr std::string_view window_close_setting_source = "window_close_setting";
+// SIGTERM, SIGINT or SIGHUP: the system or a user asked the process to end.
+inline constexpr std::string_view termination_signal_source = "termination_signal";
 
 // True when one argument is exactly the background argument (no case folding, no "=value").
 bool has_host_background_argument(std::span<const std::string> arguments);

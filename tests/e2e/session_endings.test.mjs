@@ -1,6 +1,7 @@
-// Every way a live session can end, while the controller holds a key and a mouse button: after
-// each, nothing stays down on the host. What the host's X server holds is read directly (a held
-// key repeats, so counting the probe's press and release lines would prove nothing).
+// Every way a live session can end, while the controller holds keys and a mouse button: after
+// each, nothing stays down on the host and the held key auto-repeats again. What the host's X
+// server holds, and its per-key auto-repeat, are read directly (a held key repeats, so counting
+// the probe's press and release lines would prove nothing).
 
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
@@ -14,6 +15,10 @@ import { acceptSession, indicatorAction, openIndicatorControls, requestSession, 
 const RELEASE_LIMIT_MS = 2000;
 const RELEASE_LIMIT_AFTER_CUT_MS = 10000;
 const KEY_RELEASE_LIMIT_AFTER_CUT_MS = 3000;
+// A host app killed outright cannot release anything itself; the guardian it left behind does.
+const RELEASE_LIMIT_AFTER_KILL_MS = 3000;
+// How often a held key's press comes again: the controller's own auto-repeat, about 30 a second.
+const KEY_REPEAT_MS = 33;
 
 let world;
 let host;
@@ -25,29 +30,40 @@ const measured = [];
 
 const windows = async (instance) => instance.call("plugin:window|get_all_windows");
 const held = () => probe.command("held", (line) => Array.isArray(line.keys));
+const nothingHeld = { keys: [], buttons: [], repeat_off: [] };
 
-// A session in which the controller holds Shift and the left button on the host.
+// A session in which the controller holds Shift, "a" and the left button on the host, its "a"
+// repeated as a held key is. Answers how to stop the repeats.
 async function sessionWithInputHeld() {
   const video = await acceptSession(world, await requestSession(world, partnerId, accessCode), probe);
   const { x, y } = await videoPosition(video, 0.5, 0.5);
   await video.mouse.move(x, y);
   await video.mouse.down();
   await video.keyboard.down("Shift");
-  await waitFor("the host to hold Shift and the left button", async () => {
+  await video.keyboard.down("a");
+  // The page may go with the ending; its repeats then have nowhere to go.
+  const repeats = setInterval(() => video.keyboard.down("a").catch(() => {}), KEY_REPEAT_MS);
+  await waitFor("the host to hold Shift, a (not repeating on its own) and the left button", async () => {
     const state = await held();
-    return state.keys.includes("Shift_L") && state.buttons.includes(1) ? state : undefined;
+    const all = state.keys.includes("Shift_L") && state.keys.includes("a") && state.buttons.includes(1);
+    return all && state.repeat_off.includes("a") ? state : undefined;
   });
-  return video;
+  return () => clearInterval(repeats);
 }
 
 // Starts the probe's watch over the host's X server; answers the milliseconds from now until it
-// held no key, and until it held nothing. The probe times the release itself, so a test process
-// that waits for the processor on a busy machine does not stretch the figures.
+// held no key, until it held nothing, and until every key's auto-repeat was back as well. The
+// probe times the release itself, so a test process that waits for the processor on a busy
+// machine does not stretch the figures.
 function timeUntilReleased() {
-  const watch = probe.command("released", (line) => line.all_released !== undefined);
+  const watch = probe.command("released", (line) => line.repeat_restored !== undefined);
   const startedAt = Number(process.hrtime.bigint());
   const since = (t) => Math.round((t - startedAt) / 1e6);
-  return watch.then((line) => ({ keysAfter: since(line.keys_released), allAfter: since(line.all_released) }));
+  return watch.then((line) => ({
+    keysAfter: since(line.keys_released),
+    allAfter: since(line.all_released),
+    repeatAfter: since(line.repeat_restored),
+  }));
 }
 
 // Both sides back to idle: no session window on either.
@@ -77,6 +93,17 @@ async function restart(instance) {
   const page = await instance.app.page("main");
   await page.waitForSelector(".desktop-shell");
   await page.click('.main-navigation .nav-link:has-text("Remote Control")');
+}
+
+// The host's app started again after it ended, once the controller has closed its session; the
+// user is still signed in, and the access code is read afresh.
+async function restartHost() {
+  await endFromController();
+  await waitFor("the controller's session window to go", async () => !(await windows(controller)).includes("controller-session"));
+  await restart(host);
+  const page = await host.app.page("main");
+  await page.waitForSelector(".passcode-value");
+  accessCode = (await page.textContent(".passcode-value")).trim().replace("-", "");
 }
 
 // Signs the host's user in again; its access code may have changed meanwhile.
@@ -189,6 +216,24 @@ const endings = [
     },
   },
   {
+    name: "the host's app is terminated (SIGTERM)",
+    // To the app's process alone, as the system asks a program to end.
+    end: () => host.app.process.kill("SIGTERM"),
+    settle: async () => {
+      assert.deepEqual(await host.app.exited, { code: 0, signal: null }, "the app quit the orderly way");
+      await restartHost();
+    },
+  },
+  {
+    name: "the host's app is killed (SIGKILL)",
+    limitMs: RELEASE_LIMIT_AFTER_KILL_MS,
+    end: () => host.app.process.kill("SIGKILL"),
+    settle: async () => {
+      await host.app.exited;
+      await restartHost();
+    },
+  },
+  {
     name: "the host's app quits",
     end: async () => {
       const settings = await host.call("remote_settings_get");
@@ -213,6 +258,7 @@ before(async () => {
   partnerId = shown.partnerId;
   accessCode = shown.shownCode.replace("-", "");
   probe = await startProbe(host.desktop.display);
+  assert.deepEqual(await held(), nothingHeld, "the host's desktop holds nothing and repeats every key before");
 });
 
 after(async () => {
@@ -261,18 +307,25 @@ describe("the controller's window closed from outside while it waits for the hos
 describe("however a session ends, nothing the controller held stays down on the host", { skip }, () => {
   for (const { name, prepare, end, settle, limitMs = RELEASE_LIMIT_MS, keyLimitMs = limitMs } of endings) {
     test(name, async () => {
-      await sessionWithInputHeld();
-      await prepare?.();
-      const releasing = timeUntilReleased();
-      await end();
-      const { keysAfter, allAfter } = await releasing;
-      measured.push([name, { keys: keysAfter, all: allAfter }]);
+      const stopRepeats = await sessionWithInputHeld();
+      let times;
+      try {
+        await prepare?.();
+        const releasing = timeUntilReleased();
+        await end();
+        times = await releasing;
+      } finally {
+        stopRepeats();
+      }
+      const { keysAfter, allAfter, repeatAfter } = times;
+      measured.push([name, { keys: keysAfter, all: allAfter, repeat: repeatAfter }]);
       assert.ok(keysAfter <= keyLimitMs, `keys released ${keysAfter} ms after the ending`);
       assert.ok(allAfter <= limitMs, `released ${allAfter} ms after the ending`);
+      assert.ok(repeatAfter <= limitMs, `auto-repeat back ${repeatAfter} ms after the ending`);
       await settle();
       // Nothing comes back down once the ending has run its course.
       await sleep(500);
-      assert.deepEqual(await held(), { keys: [], buttons: [] });
+      assert.deepEqual(await held(), nothingHeld);
     });
   }
 });

@@ -335,6 +335,32 @@ describe("a background start", () => {
   });
 });
 
+describe("a request to end from outside", () => {
+  for (const signal of ["SIGTERM", "SIGINT", "SIGHUP"]) {
+    test(`${signal} ends the program as the tray's exit does, with code 0 after the exit event reaches the page`, async () => {
+      const profile = await makeProfile();
+      const app = await startApp(desktop, { profile });
+      try {
+        const page = await app.page("main");
+        const exitSeen = page.waitForEvent("console", {
+          predicate: (message) => message.text() === "HOST_LIFECYCLE_EXIT_SEEN",
+        });
+        await page.evaluate(() =>
+          window.__BRENVOLY_INTERNALS__.listen("host-lifecycle-exit", () => console.log("HOST_LIFECYCLE_EXIT_SEEN")),
+        );
+        app.process.kill(signal);
+        await exitSeen;
+        assert.deepEqual(await app.exited, { code: 0, signal: null });
+        const exits = (await profile.diagnostics()).filter((record) => record.stage === "host_lifecycle_explicit_exit_requested");
+        assert.deepEqual(exits.map((record) => record.details), [{ source: "termination_signal" }]);
+      } finally {
+        await app.stop();
+        await profile.remove();
+      }
+    });
+  }
+});
+
 describe("a desktop without a tray", () => {
   let bareDesktop;
   let profile;

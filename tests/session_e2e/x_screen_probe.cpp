@@ -31,12 +31,16 @@
 //             pattern, raise and exposure repaint scene N with the code shown last.
 //   raise     raises the window, takes the focus back, repaints, syncs -> {"raised":true}
 //   pattern   repaints the cells with code 0, syncs -> {"painted":true}
-//   held      what the X server holds down now, whoever pressed it (XQueryKeymap, XQueryPointer)
-//             -> {"keys":["Shift_L",...],"buttons":[1,...]}  (keys by unshifted keysym name, in
-//             keycode order; buttons 1 to 5)
-//   released  looks at what the X server holds every millisecond until it holds nothing
-//             -> {"keys_released":T1,"all_released":T2}  (T1: when it first held no key). The
-//             probe times the release itself, so a slow reader cannot stretch the figures.
+//   held      what the X server holds down now, whoever pressed it (XQueryKeymap, XQueryPointer),
+//             and the keys whose auto-repeat is off though it was on when the probe started
+//             (XGetKeyboardControl: a setting of the whole server, which an injector changes)
+//             -> {"keys":["Shift_L",...],"buttons":[1,...],"repeat_off":["a",...]}  (keys by
+//             unshifted keysym name, in keycode order; buttons 1 to 5)
+//   released  looks at the X server every millisecond until it holds nothing and every key's
+//             auto-repeat is as at start -> {"keys_released":T1,"all_released":T2,
+//             "repeat_restored":T3}  (T1: when it first held no key, T2: nothing, T3: nothing
+//             and no auto-repeat off). The probe times the release itself, so a slow reader
+//             cannot stretch the figures.
 //             Other commands go on meanwhile; a second released restarts the watch.
 //   quit      exits 0; so does the end of standard input
 //   Anything else, or a line over 1024 bytes -> {"error":"<why>"}, and the probe goes on.
@@ -143,7 +147,11 @@ class Probe {
         window_(window),
         width_(width),
         height_(height),
-        pattern_(display, window, width, height, palette) {}
+        pattern_(display, window, width, height, palette) {
+    XKeyboardState keyboard{};
+    XGetKeyboardControl(display.get(), &keyboard);
+    std::memcpy(auto_repeats_at_start_, keyboard.auto_repeats, sizeof auto_repeats_at_start_);
+  }
 
   // The process's exit status.
   int run() {
@@ -254,7 +262,7 @@ class Probe {
       print(Json{{"raised", true}});
     } else if (std::holds_alternative<ReadHeld>(*command)) {
       const HeldInput held = held_now();
-      print(Json{{"keys", held.keys}, {"buttons", held.buttons}});
+      print(Json{{"keys", held.keys}, {"buttons", held.buttons}, {"repeat_off", held.repeat_off}});
     } else if (std::holds_alternative<WatchRelease>(*command)) {
       release_watch_.emplace();
       watch_release();
@@ -283,32 +291,49 @@ class Probe {
   struct HeldInput {
     std::vector<std::string> keys;
     std::vector<int> buttons;
+    std::vector<std::string> repeat_off;
   };
 
-  // The release watch's progress: when no key was held any more, once that was seen.
+  // The release watch's progress: when no key, then nothing, was held any more, once seen.
   struct ReleaseWatch {
     std::optional<std::int64_t> keys_released;
+    std::optional<std::int64_t> all_released;
   };
 
   void watch_release() {
     if (!release_watch_) return;
     const HeldInput held = held_now();
     const std::int64_t t = monotonic_ns();
+    const bool nothing_held = held.keys.empty() && held.buttons.empty();
     if (held.keys.empty() && !release_watch_->keys_released) release_watch_->keys_released = t;
-    if (!held.keys.empty() || !held.buttons.empty()) return;
-    print(Json{{"keys_released", *release_watch_->keys_released}, {"all_released", t}});
+    if (nothing_held && !release_watch_->all_released) release_watch_->all_released = t;
+    if (!nothing_held || !held.repeat_off.empty()) return;
+    print(Json{{"keys_released", *release_watch_->keys_released},
+               {"all_released", *release_watch_->all_released},
+               {"repeat_restored", t}});
     release_watch_.reset();
+  }
+
+  static bool has_bit(const char* bits, int code) { return (bits[code / 8] & (1 << (code % 8))) != 0; }
+
+  std::string key_name(int code) const {
+    const char* name = XKeysymToString(XkbKeycodeToKeysym(display_.get(), static_cast<KeyCode>(code), 0, 0));
+    return name != nullptr ? name : "NoSymbol";
   }
 
   HeldInput held_now() const {
     Display* x = display_.get();
     char keymap[32] = {};
     XQueryKeymap(x, keymap);
+    XKeyboardState keyboard{};
+    XGetKeyboardControl(x, &keyboard);
     std::vector<std::string> keys;
+    std::vector<std::string> repeat_off;
     for (int code = 8; code < 256; ++code) {
-      if ((keymap[code / 8] & (1 << (code % 8))) == 0) continue;
-      const char* name = XKeysymToString(XkbKeycodeToKeysym(x, static_cast<KeyCode>(code), 0, 0));
-      keys.push_back(name != nullptr ? name : "NoSymbol");
+      if (has_bit(keymap, code)) keys.push_back(key_name(code));
+      if (has_bit(auto_repeats_at_start_, code) && !has_bit(keyboard.auto_repeats, code)) {
+        repeat_off.push_back(key_name(code));
+      }
     }
     Window root = 0;
     Window child = 0;
@@ -323,7 +348,7 @@ class Probe {
     for (int button = 1; button <= 5; ++button) {
       if ((mask & button_masks[button - 1]) != 0) buttons.push_back(button);
     }
-    return {std::move(keys), std::move(buttons)};
+    return {std::move(keys), std::move(buttons), std::move(repeat_off)};
   }
 
   const X11Display& display_;
@@ -336,6 +361,7 @@ class Probe {
   std::optional<std::uint16_t> scene_;  // shown instead of the cells
   std::uint16_t code_ = 0;
   std::optional<ReleaseWatch> release_watch_;  // while a released command waits
+  char auto_repeats_at_start_[32] = {};         // the desktop's own setting, a bit per keycode
   std::string pending_;    // the line read so far
   bool skipping_ = false;  // inside a line that was too long
 };

@@ -220,6 +220,13 @@ void type_key(Display* x, KeySym keysym, bool down) {
   XTestFakeKeyEvent(x, XKeysymToKeycode(x, keysym), down ? True : False, CurrentTime);
 }
 
+void set_auto_repeat(Display* x, KeySym keysym, bool on) {
+  XKeyboardControl control{};
+  control.key = XKeysymToKeycode(x, keysym);
+  control.auto_repeat_mode = on ? AutoRepeatModeOn : AutoRepeatModeOff;
+  XChangeKeyboardControl(x, KBKey | KBAutoRepeatMode, &control);
+}
+
 TEST_F(ScreenProbeTest, ReportsInjectedInputAndComesBackOnTop) {
   Display* x = display->get();
   std::int64_t start = monotonic_ns();
@@ -274,16 +281,18 @@ TEST_F(ScreenProbeTest, ReportsInjectedInputAndComesBackOnTop) {
 
 TEST_F(ScreenProbeTest, TellsWhatTheServerHoldsDownWhoeverPressedIt) {
   Display* x = display->get();
-  EXPECT_EQ(answer("held"), (Json{{"keys", Json::array()}, {"buttons", Json::array()}}));
+  const Json nothing{{"keys", Json::array()}, {"buttons", Json::array()}, {"repeat_off", Json::array()}};
+  EXPECT_EQ(answer("held"), nothing);
   const std::int64_t start = monotonic_ns();
   type_key(x, XK_Shift_L, true);
+  set_auto_repeat(x, XK_a, false);  // as an injector does while it holds a key
   type_key(x, XK_a, true);
   XTestFakeButtonEvent(x, 1, True, CurrentTime);
   XSync(x, False);
   events_since(*probe, start, 3);
-  EXPECT_EQ(answer("held"), (Json{{"keys", {"a", "Shift_L"}}, {"buttons", {1}}}));
+  EXPECT_EQ(answer("held"), (Json{{"keys", {"a", "Shift_L"}}, {"buttons", {1}}, {"repeat_off", {"a"}}}));
 
-  // The keys go first and the button a while later: the watch times each on its own.
+  // The keys go first, the button a while later, the auto-repeat last: the watch times each.
   probe->write("released\n");
   const std::int64_t keys_let_go = monotonic_ns();
   type_key(x, XK_a, false);
@@ -293,6 +302,10 @@ TEST_F(ScreenProbeTest, TellsWhatTheServerHoldsDownWhoeverPressedIt) {
   const std::int64_t button_let_go = monotonic_ns();
   XTestFakeButtonEvent(x, 1, False, CurrentTime);
   XSync(x, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const std::int64_t repeat_back = monotonic_ns();
+  set_auto_repeat(x, XK_a, true);
+  XSync(x, False);
   // The watch reads the server's state, so its answer may come before or after the three
   // release events reach the probe's window.
   std::optional<Json> released;
@@ -300,7 +313,7 @@ TEST_F(ScreenProbeTest, TellsWhatTheServerHoldsDownWhoeverPressedIt) {
   while (!released || release_events < 3) {
     auto line = probe->next_line();
     ASSERT_TRUE(line) << line.error();
-    if (line->contains("all_released")) {
+    if (line->contains("repeat_restored")) {
       released = *line;
     } else if (line->contains("event")) {
       ++release_events;
@@ -308,15 +321,19 @@ TEST_F(ScreenProbeTest, TellsWhatTheServerHoldsDownWhoeverPressedIt) {
   }
   const auto keys_released = released->value("keys_released", std::int64_t{0});
   const auto all_released = released->value("all_released", std::int64_t{0});
+  const auto repeat_restored = released->value("repeat_restored", std::int64_t{0});
   EXPECT_GE(keys_released, keys_let_go);
   EXPECT_LT(keys_released, button_let_go);
   EXPECT_GE(all_released, button_let_go);
-  EXPECT_LE(all_released, monotonic_ns());
-  EXPECT_EQ(answer("held"), (Json{{"keys", Json::array()}, {"buttons", Json::array()}}));
+  EXPECT_LT(all_released, repeat_back);
+  EXPECT_GE(repeat_restored, repeat_back);
+  EXPECT_LE(repeat_restored, monotonic_ns());
+  EXPECT_EQ(answer("held"), nothing);
 
   // Nothing held: the watch answers at once.
   const auto at_once = answer("released");
   EXPECT_EQ(at_once.value("keys_released", std::int64_t{0}), at_once.value("all_released", std::int64_t{-1}));
+  EXPECT_EQ(at_once.value("all_released", std::int64_t{0}), at_once.value("repeat_restored", std::int64_t{-1}));
 }
 
 TEST(ScreenProbeEnd, EndsOnQuitOnEndOfInputAndWhenTheServerGoes) {

@@ -15,6 +15,7 @@
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_tray.h"
 #include "platform/qt/single_instance.h"
+#include "platform/qt/termination_signals.h"
 #include "platform/qt/web_view_rendering.h"
 
 namespace brenvoly {
@@ -106,6 +107,11 @@ ApplicationBuilder& ApplicationBuilder::on_window_event(WindowEventListener list
   return *this;
 }
 
+ApplicationBuilder& ApplicationBuilder::on_termination_signal(TerminationHandler handler) {
+  termination_handler_ = std::move(handler);
+  return *this;
+}
+
 int ApplicationBuilder::run(const AppContext& context, int& argc, char** argv) {
   if (!services_.states || !services_.command_handler || !services_.window_event_listener) {
     running_failed("the builder lacks the managed states, the command handler or the window-event listener");
@@ -142,6 +148,12 @@ int ApplicationBuilder::run(const AppContext& context, int& argc, char** argv) {
   }
   if (setup_) {
     if (auto set_up = setup_(shell, shell.tray()); !set_up) fatal_error("the setup hook failed: " + set_up.error());
+  }
+  std::unique_ptr<TerminationSignals> termination;
+  if (termination_handler_) {
+    auto installed = TerminationSignals::install([this, &shell] { termination_handler_(shell); });
+    if (!installed) running_failed(installed.error());
+    termination = std::move(*installed);
   }
   return QApplication::exec();
 }

@@ -22,6 +22,7 @@ class ApplicationBuilder {
   using CommandHandler = std::function<bool(AppHandle&, CommandCall)>;
   using SetupHook = std::function<expected<void, std::string>(AppHandle&, IconsAndTray&)>;
   using WindowEventListener = std::function<void(AppHandle&, WindowEvent&)>;
+  using TerminationHandler = std::function<void(AppHandle&)>;
 
   // A later launch hands its arguments to `handler` in this instance and ends.
   ApplicationBuilder& single_instance(SecondInstanceHandler handler);
@@ -33,6 +34,9 @@ class ApplicationBuilder {
   ApplicationBuilder& invoke_handler(CommandHandler handler);
   ApplicationBuilder& setup(SetupHook hook);
   ApplicationBuilder& on_window_event(WindowEventListener listener);
+  // SIGTERM, SIGINT and SIGHUP call `handler` on the main thread instead of ending the
+  // process; taken over once the web engine, which resets them, has started.
+  ApplicationBuilder& on_termination_signal(TerminationHandler handler);
 
   // Creates the main window, calls the setup hook and runs the event loop; the result is the
   // exit code. A second launch returns 0 once it has handed over. `argc` and `argv` go to
@@ -43,6 +47,7 @@ class ApplicationBuilder {
   SecondInstanceHandler second_instance_;
   std::vector<std::string> autostart_arguments_;
   SetupHook setup_;
+  TerminationHandler termination_handler_;
   ShellServices services_;
 };
 

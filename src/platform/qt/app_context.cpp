@@ -26,6 +26,8 @@ AppContext build_app_context(const AssetTable& assets) {
   };
 }
 
-std::unique_ptr<InputSink> make_platform_input_sink() { return std::make_unique<XTestInputSink>(); }
+std::unique_ptr<InputSink> make_platform_input_sink() {
+  return std::make_unique<XTestInputSink>(std::string{}, input_guardian_beside_this_program());
+}
 
 }  // namespace brenvoly

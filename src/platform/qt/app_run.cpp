@@ -23,7 +23,8 @@ int run(int& argc, char** argv) {
       .on_window_event([](AppHandle& app, WindowEvent& event) {
         on_main_window_event(app, event);
         on_session_window_event(app, event);
-      });
+      })
+      .on_termination_signal([](AppHandle& app) { request_explicit_exit(app, termination_signal_source); });
   const AppContext context = build_app_context_on_thread(embedded_assets());
   return builder.run(context, argc, argv);
 }

@@ -5,6 +5,7 @@
 #include <X11/extensions/Xrandr.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 #include "platform/x11/x11_keysyms.h"
@@ -68,9 +69,18 @@ void set_auto_repeat(Display* x, unsigned char keycode, bool on) {
   XChangeKeyboardControl(x, KBKey | KBAutoRepeatMode, &control);
 }
 
+GuardianMessage key_change(unsigned char keycode, bool down, bool auto_repeat_was_on = false) {
+  return {GuardedInput::key, keycode, static_cast<std::uint8_t>(down), static_cast<std::uint8_t>(auto_repeat_was_on)};
+}
+
+GuardianMessage button_change(unsigned int button, bool down) {
+  return {GuardedInput::button, static_cast<std::uint8_t>(button), static_cast<std::uint8_t>(down), 0};
+}
+
 }  // namespace
 
-XTestInputSink::XTestInputSink(std::string display_name) : display_name_(std::move(display_name)) {}
+XTestInputSink::XTestInputSink(std::string display_name, std::filesystem::path guardian_program)
+    : display_name_(std::move(display_name)), guardian_program_(std::move(guardian_program)) {}
 
 expected<X11Display*, std::string> XTestInputSink::connection() {
   if (display_ && display_->lost()) display_.reset();
@@ -83,8 +93,10 @@ expected<X11Display*, std::string> XTestInputSink::connection() {
     // Keys held through a lost connection went up with it, but their auto-repeat stayed off.
     for (const auto& [keycode, repeated] : held_keys_) {
       if (repeated) set_auto_repeat(x, keycode, true);
+      guard(key_change(keycode, false));
     }
     held_keys_.clear();
+    if (!guardian_) start_guardian();
     int event_base = 0;
     int error_base = 0;
     if (XRRQueryExtension(x, &event_base, &error_base)) {
@@ -98,9 +110,12 @@ InjectResult XTestInputSink::inject(const InputRecord& record) {
   auto display = connection();
   if (!display) return unexpected(std::move(display).error());
   X11ErrorTrap trap(**display);
+  release_to_tell_.reset();
   if (auto sent = send(**display, record); !sent) return sent;
   // Waits for the server, so that a refused request is this record's failure.
-  return trap.sync();
+  auto synced = trap.sync();
+  if (synced && release_to_tell_) guard(*release_to_tell_);
+  return synced;
 }
 
 InjectResult XTestInputSink::send(X11Display& display, const InputRecord& record) {
@@ -110,7 +125,13 @@ InjectResult XTestInputSink::send(X11Display& display, const InputRecord& record
     XTestFakeMotionEvent(x, screen, root_pixel(motion->x, DisplayWidth(x, screen)),
                          root_pixel(motion->y, DisplayHeight(x, screen)), CurrentTime);
   } else if (const auto* change = std::get_if<ButtonChange>(&record)) {
-    XTestFakeButtonEvent(x, x_button(change->button), change->down ? True : False, CurrentTime);
+    const unsigned int button = x_button(change->button);
+    if (change->down) {
+      guard(button_change(button, true));
+    } else {
+      release_to_tell_ = button_change(button, false);
+    }
+    XTestFakeButtonEvent(x, button, change->down ? True : False, CurrentTime);
   } else if (const auto* turn = std::get_if<WheelTurn>(&record)) {
     return turn_wheel(display, *turn);
   } else if (const auto* key = std::get_if<KeyChange>(&record)) {
@@ -131,6 +152,7 @@ void XTestInputSink::press_key(X11Display& display, unsigned char keycode) {
   const auto [held, first_press] = held_keys_.try_emplace(keycode, false);
   if (first_press) {
     held->second = auto_repeats(x, keycode);
+    guard(key_change(keycode, true, held->second));
     if (held->second) set_auto_repeat(x, keycode, false);
   } else {
     // The controller's own repeat: up first, so that the key types again.
@@ -146,6 +168,25 @@ void XTestInputSink::release_key(X11Display& display, unsigned char keycode) {
   if (held == held_keys_.end()) return;
   if (held->second) set_auto_repeat(x, keycode, true);
   held_keys_.erase(held);
+  release_to_tell_ = key_change(keycode, false);
+}
+
+void XTestInputSink::start_guardian() {
+  if (guardian_program_.empty()) return;
+  auto started = InputGuardian::start(guardian_program_, display_name_);
+  if (!started) {
+    std::fprintf(stderr, "warning: injected input goes unguarded: %s\n", started.error().c_str());
+    return;
+  }
+  guardian_.emplace(std::move(*started));
+}
+
+void XTestInputSink::guard(const GuardianMessage& message) {
+  if (!guardian_) return;
+  if (auto told = guardian_->tell(message); !told) {
+    std::fprintf(stderr, "warning: injected input goes unguarded from now: %s\n", told.error().c_str());
+    guardian_.reset();
+  }
 }
 
 void XTestInputSink::follow_screen_changes(X11Display& display) {

@@ -12,22 +12,29 @@
 //
 // Used under the input state's lock, so by one thread at a time. The display is opened
 // on first use and again after it was lost; its keyboard map is read once then.
+//
+// With a guardian program, a guardian process (input_guardian.h) is started with the display
+// and told of every key and button that goes down or up here, so that nothing stays down or
+// without its auto-repeat when this process dies without releasing it. A guardian that cannot
+// start or goes away is reported on standard error; injection goes on without it.
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <unordered_map>
 
 #include "control/input_sink.h"
+#include "platform/x11/input_guardian.h"
 #include "platform/x11/x11_display.h"
 
 namespace brenvoly {
 
 class XTestInputSink final : public InputSink {
  public:
-  // `display_name` empty: $DISPLAY.
-  explicit XTestInputSink(std::string display_name = {});
+  // `display_name` empty: $DISPLAY. `guardian_program` empty: no guardian.
+  explicit XTestInputSink(std::string display_name = {}, std::filesystem::path guardian_program = {});
 
   InjectResult inject(const InputRecord& record) override;
   VirtualScreen virtual_screen() override;
@@ -41,6 +48,9 @@ class XTestInputSink final : public InputSink {
   void release_key(X11Display& display, unsigned char keycode);
   // Takes in the screen changes the server announced, so the root's size is the current one.
   void follow_screen_changes(X11Display& display);
+  void start_guardian();
+  // Tells the guardian, if there is one; one that cannot be told is given up.
+  void guard(const GuardianMessage& message);
 
   std::string display_name_;
   std::optional<X11Display> display_;
@@ -48,6 +58,11 @@ class XTestInputSink final : public InputSink {
   // Keys pressed through here and not released, and whether each auto-repeated before.
   std::unordered_map<unsigned char, bool> held_keys_;
   std::array<std::int32_t, 2> wheel_remainder_{};  // by WheelAxis
+  std::filesystem::path guardian_program_;
+  std::optional<InputGuardian> guardian_;
+  // A press is told before it is sent; a release only once the server has it, so that the
+  // guardian still releases it when this process dies in between.
+  std::optional<GuardianMessage> release_to_tell_;
 };
 
 }  // namespace brenvoly
