@@ -5,7 +5,7 @@
 
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { callOk, sleep, startApp, waitFor } from "./harness.mjs";
+import { callOk, clickClosingItsWindow, sleep, startApp, waitFor } from "./harness.mjs";
 import { videoPosition } from "./controller_video.mjs";
 import { acceptSession, indicatorAction, openIndicatorControls, requestSession, signUpBoth, startProbe, startSessionWorld } from "./session_world.mjs";
 
@@ -165,7 +165,7 @@ const endings = [
       });
       await (await host.app.page("host-request-overlay")).waitForSelector('button:has-text("Accept")');
     },
-    end: async () => (await host.app.page("host-request-overlay")).click('button:has-text("Accept")'),
+    end: async () => clickClosingItsWindow(host.app, await host.app.page("host-request-overlay"), 'button:has-text("Accept")'),
     settle: async () => {
       // The overlay goes once the second session's indicator stands.
       await waitFor("the Accept to complete", async () => !(await windows(host)).includes("host-request-overlay"));
@@ -288,7 +288,7 @@ describe("the controller's window closed from outside while it waits for the hos
     await world.service.addFault({ path: "/api/v1/remote/signaling", method: "GET", delay_ms: openingMs });
     try {
       const overlay = await requestSession(world, partnerId, accessCode);
-      await overlay.click('button:has-text("Accept")');
+      await clickClosingItsWindow(host.app, overlay, 'button:has-text("Accept")');
       const video = await controller.app.page("controller-session");
       await video.waitForSelector('h1:has-text("Establishing connection")');
       await controller.call("plugin:window|close", { label: "controller-session" });
