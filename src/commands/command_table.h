@@ -1,10 +1,12 @@
 #pragma once
-// Every command the front end can call: its exact name, whether it runs on the calling
-// thread or as a task, its arguments in resolution order, and its body.
+// Every command the front end can call: its exact name, its arguments in resolution order, and
+// its body, which also says whether it runs on the calling thread or as a task.
 
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "commands/command_answer.h"
@@ -23,17 +25,19 @@ using SyncCommandBody = std::function<CommandAnswer(AppHandle& app, CommandArgum
 // are its own.
 using AsyncCommandBody = Task<CommandAnswer> (*)(AppHandle& app, CommandArguments arguments);
 
-enum class CommandMode { sync, async };
+// The body decides how a call runs: a synchronous one on the calling thread, an asynchronous
+// one as a task.
+using CommandBody = std::variant<SyncCommandBody, AsyncCommandBody>;
 
 struct CommandEntry {
+  CommandEntry(std::string_view name, std::vector<ArgumentSpec> parameters, CommandBody body)
+      : name(name), parameters(std::move(parameters)), body(std::move(body)) {}
+  // Every command has a body: an entry without one does not build.
+  CommandEntry(std::string_view name, std::vector<ArgumentSpec> parameters, std::nullptr_t) = delete;
+
   std::string_view name;
-  CommandMode mode;
   std::vector<ArgumentSpec> parameters;
-  // Set for every synchronous command.
-  SyncCommandBody sync_body = nullptr;
-  // Set for the asynchronous commands whose subsystem is built; the others answer that they
-  // are not available.
-  AsyncCommandBody async_body = nullptr;
+  CommandBody body;
 };
 
 // Exact, byte-for-byte match; none for any other name.

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <string>
+#include <variant>
 
 #include "commands/command_table.h"
 #include "lib/app_handle.h"
@@ -37,13 +38,11 @@ Task<CommandAnswer> ready(CommandAnswer answer) { co_return answer; }
 // Resolves the arguments and calls the body here, on the dispatching thread and in the order
 // of the calls, so that a body can note where its call stands among the others before its task
 // runs. The arguments are moved into the body and their values on, never copied.
-Task<CommandAnswer> call_async_body(AppHandle& app, const CommandEntry& entry, nlohmann::json arguments) {
+Task<CommandAnswer> call_async_body(AppHandle& app, const CommandEntry& entry, AsyncCommandBody body,
+                                    nlohmann::json arguments) {
   auto resolved = resolve_arguments(entry.name, entry.parameters, std::move(arguments));
   if (!resolved) return ready(text_failure(resolved.error()));
-  if (entry.async_body == nullptr) {
-    return ready(text_failure("command `" + std::string(entry.name) + "` is not available in this build"));
-  }
-  return entry.async_body(app, std::move(*resolved));
+  return body(app, std::move(*resolved));
 }
 
 Task<void> run_async_command(const CommandEntry& entry, Task<CommandAnswer> body, CommandReply reply) {
@@ -56,10 +55,11 @@ Task<void> run_async_command(const CommandEntry& entry, Task<CommandAnswer> body
   deliver(reply, std::move(answer));
 }
 
-CommandAnswer run_sync_command(AppHandle& app, const CommandEntry& entry, nlohmann::json arguments) {
+CommandAnswer run_sync_command(AppHandle& app, const CommandEntry& entry, const SyncCommandBody& body,
+                               nlohmann::json arguments) {
   auto resolved = resolve_arguments(entry.name, entry.parameters, std::move(arguments));
   if (!resolved) return text_failure(resolved.error());
-  return entry.sync_body(app, *resolved);
+  return body(app, *resolved);
 }
 
 }  // namespace
@@ -67,13 +67,14 @@ CommandAnswer run_sync_command(AppHandle& app, const CommandEntry& entry, nlohma
 bool dispatch_command(AppHandle& app, CommandCall call) {
   const CommandEntry* entry = find_command(call.name);
   if (entry == nullptr) return false;
-  if (entry->mode == CommandMode::sync) {
+  if (const auto* sync_body = std::get_if<SyncCommandBody>(&entry->body)) {
     deliver(call.reply,
-            guarded(entry->name, [&] { return run_sync_command(app, *entry, std::move(call.arguments)); }));
+            guarded(entry->name, [&] { return run_sync_command(app, *entry, *sync_body, std::move(call.arguments)); }));
   } else {
+    const AsyncCommandBody async_body = std::get<AsyncCommandBody>(entry->body);
     auto body = [&] {
       try {
-        return call_async_body(app, *entry, std::move(call.arguments));
+        return call_async_body(app, *entry, async_body, std::move(call.arguments));
       } catch (const std::exception& error) {
         return ready(thrown_failure(entry->name, error));
       }

@@ -33,7 +33,7 @@ expected<std::filesystem::path, std::string> app_config_folder() { return config
 expected<std::filesystem::path, std::string> autostart_folder() { return config_folder("autostart"); }
 
 std::optional<std::filesystem::path> local_app_data_root() {
-  // LOCALAPPDATA, when set, is taken unchanged, as the Windows build does.
+  // LOCALAPPDATA, when set, is taken unchanged; XDG's state folder otherwise.
   if (auto value = environment_variable("LOCALAPPDATA")) return std::filesystem::path(*value);
   return xdg_folder("XDG_STATE_HOME", ".local/state");
 }

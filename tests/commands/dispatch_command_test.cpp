@@ -62,7 +62,6 @@ struct CommandCase {
   std::string name;
   bool sync;
   json arguments = json::object();
-  bool built = false;  // an asynchronous command whose subsystem is built answers for itself
   friend void PrintTo(const CommandCase& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -82,10 +81,6 @@ TEST_P(EveryCommand, TakesItsArgumentsAndAnswersInItsMode) {
     const auto answer = recorder.wait_for_answer();
     ASSERT_TRUE(answer.has_value());
     EXPECT_NE(answer->thread, std::this_thread::get_id());
-    if (!c.built) {
-      EXPECT_EQ(answer->outcome, Outcome::rejected);
-      EXPECT_EQ(answer->json, json("command `" + c.name + "` is not available in this build").dump());
-    }
   }
 }
 
@@ -105,56 +100,43 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"remote_target_remembered", true},
         CommandCase{"auth_signup",
                     false,
-                    {{"firstName", "Ada"}, {"lastName", "Byron"}, {"email", "ada@example.test"}, {"password", "pw"}},
-                    true},
-        CommandCase{"auth_login", false, {{"email", "ada@example.test"}, {"password", "pw"}}, true},
-        CommandCase{"auth_logout", false, json::object(), true}, CommandCase{"auth_restore", false, json::object(), true},
-        CommandCase{"auth_snapshot", false, json::object(), true}, CommandCase{"auth_recover_device", false, json::object(), true},
-        CommandCase{"get_registered_device_info", false, json::object(), true},
-        CommandCase{"remote_recovery_revoke_sessions", false, {{"publicDeviceId", "dev-1"}}, true},
-        CommandCase{"remote_signaling_start", false, {{"sessionId", "s-1"}}, true},
+                    {{"firstName", "Ada"}, {"lastName", "Byron"}, {"email", "ada@example.test"}, {"password", "pw"}}},
+        CommandCase{"auth_login", false, {{"email", "ada@example.test"}, {"password", "pw"}}},
+        CommandCase{"auth_logout", false}, CommandCase{"auth_restore", false}, CommandCase{"auth_snapshot", false},
+        CommandCase{"auth_recover_device", false}, CommandCase{"get_registered_device_info", false},
+        CommandCase{"remote_recovery_revoke_sessions", false, {{"publicDeviceId", "dev-1"}}},
+        CommandCase{"remote_signaling_start", false, {{"sessionId", "s-1"}}},
         CommandCase{"remote_signaling_send",
                     false,
-                    {{"message", {{"type", "offer"}, {"session_id", "s-1"}, {"payload", json::object()}}}},
-                    true},
-        CommandCase{"remote_signaling_receive", false, json::object(), true},
-        CommandCase{"remote_signaling_stop", false, json::object(), true},
-        CommandCase{"remote_signaling_snapshot", false, json::object(), true},
-        CommandCase{"desktop_monitors", false, json::object(), true},
-        CommandCase{
-            "desktop_capture_start", false, {{"sessionId", "s-1"}, {"monitorId", "m-1"}, {"targetFps", 15}}, true},
-        CommandCase{"desktop_control_input", false, {{"sessionId", "s-1"}, {"event", {{"kind", "release_all"}}}}, true},
-        CommandCase{"remote_devices", false, json::object(), true},
-        CommandCase{"remote_lookup", false, {{"publicDeviceId", "123456789"}}, true},
-        CommandCase{"remote_heartbeat", false, json::object(), true},
-        CommandCase{"remote_passcode_status", false, json::object(), true},
-        CommandCase{"remote_passcode_generate", false, {{"refresh", true}}, true},
-        CommandCase{"remote_passcode_revoke", false, json::object(), true},
-        CommandCase{"remote_requests", false, {{"incoming", true}}, true},
+                    {{"message", {{"type", "offer"}, {"session_id", "s-1"}, {"payload", json::object()}}}}},
+        CommandCase{"remote_signaling_receive", false}, CommandCase{"remote_signaling_stop", false},
+        CommandCase{"remote_signaling_snapshot", false}, CommandCase{"desktop_monitors", false},
+        CommandCase{"desktop_capture_start", false, {{"sessionId", "s-1"}, {"monitorId", "m-1"}, {"targetFps", 15}}},
+        CommandCase{"desktop_control_input", false, {{"sessionId", "s-1"}, {"event", {{"kind", "release_all"}}}}},
+        CommandCase{"remote_devices", false}, CommandCase{"remote_lookup", false, {{"publicDeviceId", "123456789"}}},
+        CommandCase{"remote_heartbeat", false}, CommandCase{"remote_passcode_status", false},
+        CommandCase{"remote_passcode_generate", false, {{"refresh", true}}},
+        CommandCase{"remote_passcode_revoke", false}, CommandCase{"remote_requests", false, {{"incoming", true}}},
         CommandCase{"remote_request_create",
                     false,
                     {{"targetPublicDeviceId", "123456789"},
                      {"passcode", "ABCD-EFGH"},
                      {"requestedMode", "control"},
-                     {"requestedPermissions", {"screen_view", "remote_input"}}},
-                    true},
+                     {"requestedPermissions", {"screen_view", "remote_input"}}}},
         CommandCase{"remote_request_approve",
                     false,
                     {{"requestId", "r-1"},
                      {"grantedPermissions", {"screen_view"}},
                      {"assessmentMode", nullptr},
-                     {"studentConsent", false}},
-                    true},
-        CommandCase{"remote_request_action", false, {{"requestId", "r-1"}, {"action", "decline"}}, true},
-        CommandCase{"remote_sessions", false, json::object(), true},
-        CommandCase{"remote_session_disconnect", false, {{"sessionId", "s-1"}, {"endReason", "host_ended"}}, true},
-        CommandCase{"remote_sessions_revoke_all", false, json::object(), true},
+                     {"studentConsent", false}}},
+        CommandCase{"remote_request_action", false, {{"requestId", "r-1"}, {"action", "decline"}}},
+        CommandCase{"remote_sessions", false},
+        CommandCase{"remote_session_disconnect", false, {{"sessionId", "s-1"}, {"endReason", "host_ended"}}},
+        CommandCase{"remote_sessions_revoke_all", false},
         CommandCase{"request_connection",
                     false,
-                    {{"request", {{"partnerId", "123456789"}, {"connectionType", "remote_control"}}}},
-                    true},
-        CommandCase{"cancel_connection_request", false, json::object(), true},
-        CommandCase{"connection_snapshot", false, json::object(), true}),
+                    {{"request", {{"partnerId", "123456789"}, {"connectionType", "remote_control"}}}}},
+        CommandCase{"cancel_connection_request", false}, CommandCase{"connection_snapshot", false}),
     [](const auto& info) { return info.param.name; });
 
 // ---- argument failures reach the caller as the framework's text ----
@@ -179,7 +161,8 @@ TEST_F(DispatchTest, AsyncArgumentFailureIsAnsweredOnceFromTheRuntime) {
   EXPECT_EQ(recorder.answers().size(), 1u);
 }
 
-// ---- argument values nested too deep for the program to copy, walk or write ----
+// ---- argument values nested too deep for the program to copy, walk or write
+// ----
 
 json diagnostic_arguments(json details) {
   json arguments = json::object();
@@ -188,9 +171,8 @@ json diagnostic_arguments(json details) {
   return arguments;
 }
 
-const std::string too_deep_details =
-    R"("invalid args `details` for command `remote_runtime_diagnostic`: )"
-    R"(arrays and objects nested more than 127 levels deep")";
+const std::string too_deep_details = R"("invalid args `details` for command `remote_runtime_diagnostic`: )"
+                                     R"(arrays and objects nested more than 127 levels deep")";
 
 TEST_F(DispatchTest, ArgumentNestedAHundredThousandLevelsIsRefusedAsAnArgumentError) {
   const Answer answer = call_sync(app, "remote_runtime_diagnostic", diagnostic_arguments(nested_arrays(100'000)));
@@ -200,7 +182,8 @@ TEST_F(DispatchTest, ArgumentNestedAHundredThousandLevelsIsRefusedAsAnArgumentEr
 }
 
 TEST_F(DispatchTest, NestingIsCountedFromTheArgumentObject) {
-  // With the argument object, 127 levels are taken and 128 refused, as by the strict reader.
+  // With the argument object, 127 levels are taken and 128 refused, as by the
+  // strict reader.
   EXPECT_EQ(call_sync(app, "remote_runtime_diagnostic", diagnostic_arguments(nested_arrays(126))).json, "null");
   EXPECT_EQ(call_sync(app, "remote_runtime_diagnostic", diagnostic_arguments(nested_arrays(127))).json,
             too_deep_details);

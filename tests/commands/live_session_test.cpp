@@ -18,6 +18,7 @@
 #include "signaling/signaling_testing.h"
 #include "support/awaited_command.h"
 #include "support/patience.h"
+#include "support/scoped_env.h"
 
 namespace brenvoly {
 namespace {
@@ -50,6 +51,8 @@ class LiveSession {
   Answer send_input(const json& event) { return call("desktop_control_input", {{"sessionId", "s-1"}, {"event", event}}); }
   bool capturing() { return capture_stats(app.states().desktop).running; }
 
+  // A teardown writes to the runtime log.
+  ScopedUserFolders folders;
   RecordingApp app;
 };
 

@@ -14,6 +14,7 @@
 #include "signaling/signaling_testing.h"
 #include "support/awaited_command.h"
 #include "support/run_task.h"
+#include "support/scoped_env.h"
 
 namespace brenvoly {
 namespace {
@@ -32,6 +33,7 @@ struct RaceCase {
 class CaptureStartAgainstTeardown : public ::testing::TestWithParam<RaceCase> {};
 
 TEST_P(CaptureStartAgainstTeardown, ACheckBeforeTheTeardownDoesNotActAfterIt) {
+  const ScopedUserFolders folders;  // a teardown writes to the runtime log
   RecordingApp app;
   app.fake_screen().set_monitors({fake_monitor(1, "screen", {0, 0, 64, 48}, true)});
   const FakeSignalingPump pump = bind_test_signaling_session(app.states().signaling, "s-1", "host", {"screen_view"});

@@ -1,7 +1,7 @@
 #pragma once
 // One successful command as the service sees it and as the front end gets it back: each request
-// (method, path, body) in order, and the reply written in the record's own order. The Parts'
-// tables instantiate ServiceExchange with their commands.
+// (method, path, body) in order, and the reply written in the record's own order. Each group of
+// remote commands instantiates ServiceExchange with a table of its own.
 
 #include <optional>
 #include <string>

@@ -6,6 +6,8 @@ set -eu
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+# The command may point the XDG folders elsewhere; this names the keyring's own.
+export BRENVOLY_KEYRING_SCRATCH="$scratch"
 export HOME="$scratch/home"
 export XDG_DATA_HOME="$scratch/data"
 export XDG_CONFIG_HOME="$scratch/config"

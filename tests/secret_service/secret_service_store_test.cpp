@@ -77,11 +77,11 @@ std::string file_content(const fs::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The default keyring is a file of the session's data folder, and no file of the scratch home
-// holds the text in the clear.
+// The default keyring is a file of the session's data folder, and no file of the session's
+// scratch folder holds the text in the clear.
 void expect_kept_on_disk_only_encrypted(const std::string& text) {
-  const fs::path data_home = std::getenv("XDG_DATA_HOME");
-  const fs::path scratch = data_home.parent_path();
+  const fs::path scratch = std::getenv("BRENVOLY_KEYRING_SCRATCH");
+  const fs::path data_home = scratch / "data";
   bool keyring_file = false;
   for (const auto& entry : fs::recursive_directory_iterator(scratch)) {
     if (!entry.is_regular_file()) continue;
