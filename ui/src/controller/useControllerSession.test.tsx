@@ -2,7 +2,7 @@
 import { act } from "react";
 import { createRoot } from "react-dom/client";
 import { describe, expect, it, vi } from "vitest";
-import type { ControllerSessionPayload } from "../core/windowPayloads";
+import { controllerSessionPayload } from "../core/windowPayloads.fixtures";
 
 // A service whose access token runs out while the controller waits for the host's answer: the
 // outgoing-request poll is refused until the sign-in is restored, and the host has declined.
@@ -34,19 +34,9 @@ vi.mock("../core/bridge", () => ({
 const { useControllerSession } = await import("./useControllerSession");
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
-const payload: ControllerSessionPayload = {
-  requestId: "",
-  currentDeviceId: "111222333",
-  requestingDeviceId: "111222333",
-  targetDeviceId: "444555666",
-  targetDeviceName: "444 555 666",
-  targetAccessCode: "ABCD2345",
-  mode: "desktop",
-  permissions: ["screen_view"],
-};
 
 function Shown() {
-  const { status, message } = useControllerSession(payload);
+  const { status, message } = useControllerSession(controllerSessionPayload);
   return <p>{`${status}: ${message}`}</p>;
 }
 

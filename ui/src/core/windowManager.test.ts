@@ -1,7 +1,8 @@
 // @vitest-environment happy-dom
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { storageKeys } from "./storageKeys";
-import type { ControllerSessionPayload, HostSessionPayload } from "./windowPayloads";
+import type { HostSessionPayload } from "./windowPayloads";
+import { controllerSessionPayload } from "./windowPayloads.fixtures";
 
 // A shell with windows by label; creation fails while `refuseCreation` is set.
 const shell = { windows: new Set<string>(["main"]), refuseCreation: false, calls: [] as string[] };
@@ -22,16 +23,6 @@ vi.mock("./bridge", () => ({
 
 const { openControllerSessionWindow, openHostSessionIndicator } = await import("./windowManager");
 
-const controllerPayload: ControllerSessionPayload = {
-  requestId: "",
-  currentDeviceId: "111222333",
-  requestingDeviceId: "111222333",
-  targetDeviceId: "444555666",
-  targetDeviceName: "444 555 666",
-  targetAccessCode: "ABCD2345",
-  mode: "desktop",
-  permissions: ["screen_view"],
-};
 const indicatorPayload = { sessionId: "s-1" } as HostSessionPayload;
 const stored = (label: string) => localStorage.getItem(storageKeys.windowPayload(label));
 
@@ -45,7 +36,7 @@ describe("opening a window with a start payload", () => {
   });
 
   it.each([
-    ["controller-session", () => openControllerSessionWindow(controllerPayload)],
+    ["controller-session", () => openControllerSessionWindow(controllerSessionPayload)],
     ["host-session-indicator", () => openHostSessionIndicator(indicatorPayload)],
   ])("a failed creation of %s rejects and leaves no payload behind", async (label, open) => {
     shell.refuseCreation = true;
@@ -54,14 +45,14 @@ describe("opening a window with a start payload", () => {
   });
 
   it("answers once the window exists, with its payload waiting for it", async () => {
-    await expect(openControllerSessionWindow(controllerPayload)).resolves.toEqual({ label: "controller-session" });
+    await expect(openControllerSessionWindow(controllerSessionPayload)).resolves.toEqual({ label: "controller-session" });
     expect(shell.windows.has("controller-session")).toBe(true);
-    expect(JSON.parse(stored("controller-session")!)).toEqual(controllerPayload);
+    expect(JSON.parse(stored("controller-session")!)).toEqual(controllerSessionPayload);
   });
 
   it("never writes a second partner's code for a session window that is already open", async () => {
     shell.windows.add("controller-session");
-    await openControllerSessionWindow({ ...controllerPayload, targetDeviceId: "777888999", targetAccessCode: "WXYZ6789" });
+    await openControllerSessionWindow({ ...controllerSessionPayload, targetDeviceId: "777888999", targetAccessCode: "WXYZ6789" });
     expect(stored("controller-session")).toBeNull();
     expect(shell.calls).not.toContain("plugin:webview|create_webview_window");
   });
