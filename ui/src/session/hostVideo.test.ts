@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { invoke } from "../core/bridge";
 import { HostVideo, nextPollDelay } from "./hostVideo";
+import { stubVideoTrack } from "./videoTrack.fixtures";
 
 vi.mock("../core/bridge", () => ({ invoke: vi.fn() }));
 
@@ -81,19 +82,7 @@ describe("HostVideo with a decoder slower than the poll", () => {
       );
     });
     // The track hands each written frame's picture to `sent`.
-    vi.stubGlobal("VideoFrame", class {
-      constructor(readonly bitmap: { picture: string }) {}
-    });
-    vi.stubGlobal("MediaStreamTrackGenerator", class {
-      enabled = true;
-      writable = { getWriter: () => ({ write: async (frame: { bitmap: { picture: string } }) => void sent.push(frame.bitmap.picture) }) };
-      stop() {}
-    });
-    vi.stubGlobal("MediaStream", class {
-      constructor(readonly tracks: unknown[]) {}
-      getVideoTracks() { return this.tracks; }
-      getTracks() { return this.tracks; }
-    });
+    stubVideoTrack((bitmap: { picture: string }) => sent.push(bitmap.picture));
   });
 
   afterEach(() => {

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { invoke } from "../core/bridge";
 import { HostVideo } from "./hostVideo";
+import { stubVideoTrack } from "./videoTrack.fixtures";
 
 vi.mock("../core/bridge", () => ({ invoke: vi.fn() }));
 
@@ -22,18 +23,7 @@ describe("HostVideo on a still screen", () => {
       const dataUrl = shown === picture ? "" : "data:image/jpeg;base64,AAAA";
       return { capturedAtMs: Date.now(), width: 4, height: 2, picture, dataUrl };
     });
-    vi.stubGlobal("VideoFrame", class {
-      constructor(readonly bitmap: unknown) {}
-    });
-    vi.stubGlobal("MediaStreamTrackGenerator", class {
-      writable = { getWriter: () => ({ write: async (frame: { bitmap: unknown }) => void written.push(frame.bitmap) }) };
-      stop() {}
-    });
-    vi.stubGlobal("MediaStream", class {
-      constructor(readonly tracks: unknown[]) {}
-      getVideoTracks() { return this.tracks; }
-      getTracks() { return this.tracks; }
-    });
+    stubVideoTrack((bitmap) => written.push(bitmap));
     vi.stubGlobal("createImageBitmap", async () => ({ close: vi.fn() }));
   });
 
