@@ -27,8 +27,10 @@ describe("nextPollDelay", () => {
 });
 
 // Each poll's frame as a picture's name ("same@8": the same bytes at another size), or null
-// when no frame was queued. A picture named "broken…" fails to decode.
+// when no frame was queued. A picture named "broken…" fails to decode, one named "unframed…"
+// throws as its video frame is made, and one named "untold…" makes the first-frame callback throw.
 type PolledFrame = string | null;
+const FAILING_PICTURE = /^(broken|unframed|untold)/;
 
 describe("HostVideo with a decoder slower than the poll", () => {
   // About two and a half poll periods.
@@ -49,7 +51,13 @@ describe("HostVideo with a decoder slower than the poll", () => {
     mostDecodesInFlight = 0;
     sent = [];
     bitmaps = [];
-    events = { firstFrame: vi.fn(), frameFailed: vi.fn(), paused: () => false };
+    events = {
+      firstFrame: vi.fn(() => {
+        if (sent[sent.length - 1]?.startsWith("untold")) throw new Error("listener failed");
+      }),
+      frameFailed: vi.fn(),
+      paused: () => false,
+    };
     // As the back end: one picture number per picture, captured as the poll asks; a frame of the
     // picture the poll says it shows comes without its data.
     const pictures = new Map<string, number>();
@@ -83,6 +91,13 @@ describe("HostVideo with a decoder slower than the poll", () => {
     });
     // The track hands each written frame's picture to `sent`.
     stubVideoTrack((bitmap: { picture: string }) => sent.push(bitmap.picture));
+    const VideoFrameStub = globalThis.VideoFrame as unknown as new (bitmap: { picture: string }) => object;
+    vi.stubGlobal("VideoFrame", class extends VideoFrameStub {
+      constructor(bitmap: { picture: string }) {
+        if (bitmap.picture.startsWith("unframed")) throw new Error("no video frame");
+        super(bitmap);
+      }
+    });
   });
 
   afterEach(() => {
@@ -106,6 +121,10 @@ describe("HostVideo with a decoder slower than the poll", () => {
       ["broken", "b", "c"], ["broken", "c"], ["c"]],
     ["a failed decode of the last picture: the picture fetched again is tried again",
       ["broken", null, null, "broken"], ["broken", "broken"], []],
+    ["a video frame that cannot be made: its bitmap is released, later pictures go out",
+      ["unframed", null, null, "b", null, null, "c"], ["unframed", "b", "c"], ["b", "c"]],
+    ["a first-frame callback that throws: later pictures go out",
+      ["untold", null, null, "b"], ["untold", "b"], ["untold", "b"]],
   ])("%s", async (_name, polled, expectedDecoded, expectedSent) => {
     const video = new HostVideo(events);
     video.start();
@@ -115,7 +134,7 @@ describe("HostVideo with a decoder slower than the poll", () => {
     expect(mostDecodesInFlight).toBe(1);
     expect(decoded).toEqual(expectedDecoded);
     expect(sent).toEqual(expectedSent);
-    expect(events.frameFailed).toHaveBeenCalledTimes(decoded.filter((picture) => picture.startsWith("broken")).length);
+    expect(events.frameFailed).toHaveBeenCalledTimes(decoded.filter((picture) => FAILING_PICTURE.test(picture)).length);
     expect(events.firstFrame).toHaveBeenCalledTimes(sent.length > 0 ? 1 : 0);
     // Every picture but the one on the track is released.
     expect(bitmaps.filter((bitmap) => bitmap.close.mock.calls.length === 0).map((bitmap) => bitmap.picture)).toEqual(sent.slice(-1));

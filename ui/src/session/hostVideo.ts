@@ -149,11 +149,15 @@ export class HostVideo {
   // Decodes the frame, then whichever frame waits by then, until none waits.
   private async decodeAndSendInTurn(frame: CaptureFrame): Promise<void> {
     this.decoding = true;
-    for (let next: CaptureFrame | null = frame; next !== null; next = this.waiting) {
-      this.waiting = null;
-      await this.decodeAndSend(next);
+    try {
+      for (let next: CaptureFrame | null = frame; next !== null; next = this.waiting) {
+        this.waiting = null;
+        await this.decodeAndSend(next);
+      }
+    } finally {
+      // Whatever went wrong, the next changed frame is decoded instead of waiting for good.
+      this.decoding = false;
     }
-    this.decoding = false;
   }
 
   private async decodeAndSend(frame: CaptureFrame): Promise<void> {
@@ -171,14 +175,27 @@ export class HostVideo {
       return;
     }
     const first = this.sent === null;
-    this.send(bitmap);
-    if (first) this.events.firstFrame(frame.width, frame.height);
+    if (!this.send(bitmap) || !first) return;
+    try {
+      this.events.firstFrame(frame.width, frame.height);
+    } catch {
+      this.events.frameFailed();
+    }
   }
 
-  private send(bitmap: ImageBitmap): void {
-    // The track closes each frame once its sinks have it; a write after the stop fails unseen.
-    this.writer?.write(new VideoFrame(bitmap, { timestamp: Math.round(performance.now() * 1000) })).catch(() => undefined);
+  // Answers whether the bitmap went out; one that did not is reported, and released unless it
+  // is the one already on the track.
+  private send(bitmap: ImageBitmap): boolean {
+    try {
+      // The track closes each frame once its sinks have it; a write after the stop fails unseen.
+      this.writer?.write(new VideoFrame(bitmap, { timestamp: Math.round(performance.now() * 1000) })).catch(() => undefined);
+    } catch {
+      if (this.sent?.bitmap !== bitmap) bitmap.close();
+      this.events.frameFailed();
+      return false;
+    }
     if (this.sent && this.sent.bitmap !== bitmap) this.sent.bitmap.close();
     this.sent = { bitmap, atMs: performance.now() };
+    return true;
   }
 }
