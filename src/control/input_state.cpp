@@ -96,6 +96,12 @@ bool InputState::holds_input() const {
   return !pressed_keys.empty() || !pressed_buttons.empty() || held_pointer_move.has_value();
 }
 
+bool InputState::released_since(const InputArrival& arrival) const {
+  if (arrival.release_generation < released_all_at.load()) return true;
+  const auto session = session_released_at.find(arrival.session_id);
+  return session != session_released_at.end() && arrival.release_generation < session->second;
+}
+
 void InputState::run_due_timers() {
   const auto now = clock_();
   if (held_pointer_move && now - last_pointer_move >= pointer_move_interval) flush_held_pointer_move();
@@ -142,11 +148,11 @@ expected<void, AppError> apply_control_event(InputState& state, const ControlEve
                                              const InputArrival& arrival) {
   // Events that came before a release are dropped without the lock, so that the release and
   // whatever comes after it never wait behind them.
-  if (arrival.release_generation != state.release_generation.load()) return {};
+  if (arrival.release_generation < state.released_all_at.load()) return {};
   // A release waits for the one event being injected, not for a stream of later ones.
   while (state.releases_waiting.load() > 0) std::this_thread::yield();
   std::lock_guard lock(state.mutex);
-  if (arrival.release_generation != state.release_generation.load()) return {};
+  if (state.released_since(arrival)) return {};
   // A session that replaced another: nothing of the earlier controller stays held.
   if (state.holds_input() && state.held_for != arrival.session_id) state.release_pressed_inputs();
   if (state.held_for != arrival.session_id) state.held_for = arrival.session_id;
@@ -218,17 +224,22 @@ std::unique_lock<std::mutex> InputState::lock_for_release() {
 }
 
 void release_all_input(InputState& state) {
-  ++state.release_generation;
+  const auto generation = ++state.release_generation;
   const auto lock = state.lock_for_release();
+  // Releases running at once may take the lock out of order; the latest count stays.
+  state.released_all_at = std::max(state.released_all_at.load(), generation);
+  std::erase_if(state.session_released_at, [&](const auto& session) { return session.second <= generation; });
   state.release_pressed_inputs();
 }
 
 void release_input_held_for(InputState& state, std::string_view session_id) {
+  // Even when the session holds nothing, an event of it that passed its binding check before
+  // this would otherwise press what nothing releases any more.
+  const auto generation = ++state.release_generation;
   const auto lock = state.lock_for_release();
-  if (!state.holds_input() || state.held_for != session_id) return;
-  // Events of the session still on their way are dropped, not pressed again after this.
-  ++state.release_generation;
-  state.release_pressed_inputs();
+  auto& released_at = state.session_released_at[std::string(session_id)];
+  released_at = std::max(released_at, generation);
+  if (state.holds_input() && state.held_for == session_id) state.release_pressed_inputs();
 }
 
 void run_input_timers(InputState& state) {

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -77,8 +78,14 @@ class InputState {
   // nothing is.
   std::string held_for;
 
-  // Counts the releases; an event that came before the latest one is dropped.
+  // Counts the releases, of everything or of one session's input; an event that came before a
+  // release that covers it is dropped.
   std::atomic<std::uint64_t> release_generation{0};
+  // The count at the latest release of everything; written under the mutex.
+  std::atomic<std::uint64_t> released_all_at{0};
+  // Guarded by mutex. The count at each session's latest release since the latest release of
+  // everything, which forgets them: that drops only the session's own events.
+  std::map<std::string, std::uint64_t, std::less<>> session_released_at;
   // Releases waiting for the lock; events let them have it first.
   std::atomic<int> releases_waiting{0};
 
@@ -94,6 +101,7 @@ class InputState {
 
   // With the lock held.
   bool holds_input() const;
+  bool released_since(const InputArrival& arrival) const;
   expected<void, AppError> inject_pointer_move(const PointerMove& move);
   void hold_pointer_move(const PointerMove& move);
   void flush_held_pointer_move();
@@ -114,8 +122,9 @@ class InputState {
   std::jthread timer_thread_;
 };
 
-// Injects one event under the lock and keeps the held sets. An event that came before the
-// latest release is dropped with success; what another session left held is released first.
+// Injects one event under the lock and keeps the held sets. An event that came before a release
+// of everything or of its session is dropped with success; what another session left held is
+// released first.
 // Failures are kind invalid_connection_request ("selected monitor unavailable", "invalid
 // pointer coordinates", "invalid virtual desktop geometry", "unsupported mouse button",
 // "unsupported key", "input injection failed") or the monitor list's own.
@@ -127,8 +136,10 @@ expected<void, AppError> apply_control_event(InputState& state, const ControlEve
 // event being injected. Never fails.
 void release_all_input(InputState& state);
 
-// As release_all_input, but only when what is held was left by that session's events: once
-// it may no longer inject, nothing it pressed stays down. What another session left is kept.
+// As release_all_input, but for one session: every event of that session that came before is
+// dropped, and what is held is released only when that session's events left it. Once it may no
+// longer inject, nothing it pressed stays down, even by an event on its way. What another session
+// left, and the events still on their way for it, are kept.
 void release_input_held_for(InputState& state, std::string_view session_id);
 
 // Injects the held move once its interval is over and releases the keys pressed last

@@ -292,6 +292,37 @@ TEST_F(InputChainTest, WithdrawingRemoteInputLetsGoOfTheSessionsInputAndDropsIts
   EXPECT_EQ(sink.records(), std::vector<InputRecord>{key(65, false)}) << "the held move never went out";
 }
 
+TEST_F(InputChainTest, APressOnItsWayWhenItsSessionLosesInputIsDropped) {
+  struct Case {
+    std::string name;
+    std::function<void(FakeSignalingPump&)> take_input_away;
+    std::vector<InputRecord> records;
+    Buttons buttons;
+  };
+  const std::vector<Case> cases{
+      {"remote input withdrawn", [](FakeSignalingPump& pump) { pump.narrow_permissions({"screen_view"}); }, {}, {}},
+      {"an event of the session refused", [&](FakeSignalingPump&) { release_input_held_for(state, "s-1"); }, {}, {}},
+      {"an event of another session refused", [&](FakeSignalingPump&) { release_input_held_for(state, "s-2"); },
+       {button(PointerButton::left, true)}, {"left"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    release_all_input(state);
+    sink.clear();
+    SignalingState signaling;
+    release_input_when_remote_input_withdrawn(signaling, state);
+    FakeSignalingPump pump = bind_test_signaling_session(signaling, "s-1", "host", {"screen_view", "remote_input"});
+    // Came while the session held remote input, so its binding check passed; nothing is held.
+    const InputArrival on_its_way = arrival("s-1");
+
+    c.take_input_away(pump);
+    ASSERT_TRUE(apply_control_event(state, MouseButton{"left", true}, on_its_way));
+
+    EXPECT_EQ(sink.records(), c.records);
+    EXPECT_EQ(buttons(), c.buttons) << "a button has no quiet-time release";
+  }
+}
+
 // ---- keys whose controller went quiet ----
 
 TEST_F(InputChainTest, AKeyIsReleasedOnceItsControllerWasQuietForTwoSeconds) {
