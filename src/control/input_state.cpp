@@ -27,6 +27,13 @@ std::int32_t bounded_wheel_amount(std::int32_t amount) {
   return std::clamp(amount, -max_wheel_amount, max_wheel_amount);
 }
 
+// Releases running at once may reach this in any order; the latest count stays.
+void raise_to(std::atomic<std::uint64_t>& value, std::uint64_t floor) {
+  auto seen = value.load();
+  while (seen < floor && !value.compare_exchange_weak(seen, floor)) {
+  }
+}
+
 template <class... F>
 struct overloaded : F... {
   using F::operator()...;
@@ -225,9 +232,9 @@ std::unique_lock<std::mutex> InputState::lock_for_release() {
 
 void release_all_input(InputState& state) {
   const auto generation = ++state.release_generation;
+  // Before the lock: an event that takes it first, while this waits, is already dropped.
+  raise_to(state.released_all_at, generation);
   const auto lock = state.lock_for_release();
-  // Releases running at once may take the lock out of order; the latest count stays.
-  state.released_all_at = std::max(state.released_all_at.load(), generation);
   std::erase_if(state.session_released_at, [&](const auto& session) { return session.second <= generation; });
   state.release_pressed_inputs();
 }

@@ -81,7 +81,7 @@ class InputState {
   // Counts the releases, of everything or of one session's input; an event that came before a
   // release that covers it is dropped.
   std::atomic<std::uint64_t> release_generation{0};
-  // The count at the latest release of everything; written under the mutex.
+  // The count at the latest release of everything.
   std::atomic<std::uint64_t> released_all_at{0};
   // Guarded by mutex. The count at each session's latest release since the latest release of
   // everything, which forgets them: that drops only the session's own events.
