@@ -246,11 +246,23 @@ describe("scripts/run beside a stand-in whose authority others could have writte
   after(() => account?.stop());
 
   const untrusted = [
-    { what: "another user's file", reason: /belongs to user ID \d+, not to this user/, spoil: (file) => chown(file, nobody.uid, nobody.gid) },
-    { what: "a file others may write", reason: /may be written by its group or by others \(mode 646\)/, spoil: (file) => chmod(file, 0o646) },
-    { what: "a file in a folder others may write", reason: /may be written by its group or by others \(mode 777\)/, spoil: (file) => chmod(path.dirname(file), 0o777) },
+    {
+      what: "another user's file",
+      spoil: (file) => chown(file, nobody.uid, nobody.gid),
+      reason: (file) => `${file} belongs to user ID ${nobody.uid}, not to this user (0)`,
+    },
+    {
+      what: "a file others may write",
+      spoil: (file) => chmod(file, 0o646),
+      reason: (file) => `${file} may be written by its group or by others (mode 646)`,
+    },
+    {
+      what: "a file in a folder others may write",
+      spoil: (file) => chmod(path.dirname(file), 0o777),
+      reason: (file) => `${path.dirname(file)} may be written by its group or by others (mode 777)`,
+    },
   ];
-  for (const [index, { what, reason, spoil }] of untrusted.entries()) {
+  for (const [index, { what, spoil, reason }] of untrusted.entries()) {
     test(`a stand-in naming ${what} is refused before the app starts`, async () => {
       const folder = path.join(account.scratch, `authority-${index}`);
       await mkdir(folder, { mode: 0o755 });
@@ -267,8 +279,8 @@ describe("scripts/run beside a stand-in whose authority others could have writte
           if (await childNamed(script.pid, "brenvoly-remote").catch(() => undefined)) assert.fail("the script started the app");
         });
         assert.equal(code, 1, said);
-        assert.ok(said.includes(`refused the certificate authority that the service stand-in at http://127.0.0.1:8444/health names: ${caFile}`), said);
-        assert.match(said, reason);
+        assert.ok(said.includes(`refused the certificate authority ${caFile} that the service stand-in at http://127.0.0.1:8444/health names`), said);
+        assert.ok(said.includes(reason(caFile)), said);
         assert.match(said, /Only a stand-in of this user is trusted/);
       } finally {
         if (script) await stopProcess(script);
