@@ -249,7 +249,7 @@ describe("scripts/run beside a stand-in whose authority others could have writte
     {
       what: "another user's file",
       spoil: (file) => chown(file, nobody.uid, nobody.gid),
-      reason: (file) => `${file} belongs to user ID ${nobody.uid}, not to this user (0)`,
+      reason: (file) => `${file} belongs to user ID ${nobody.uid}, not to this user (${process.getuid()})`,
     },
     {
       what: "a file others may write",
