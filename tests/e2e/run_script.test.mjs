@@ -207,3 +207,33 @@ describe("scripts/run beside a stand-in that already runs", { skip }, () => {
     await assert.rejects(stat(path.join(account.profile, "devservice")), { code: "ENOENT" });
   });
 });
+
+// Deleting the profile folder starts afresh: the keyring items of the profile that was deleted
+// stay in the session's keyring, but the new profile never reads them.
+describe("scripts/run after its profile folder was deleted", { skip }, () => {
+  let account;
+
+  before(async () => {
+    account = await freshAccount();
+  });
+  after(() => account?.stop());
+
+  test("the demo account signs in again as a new device, not through device recovery", async () => {
+    let page = await account.runScript();
+    await page.waitForSelector("#brenvoly-login-email");
+    await signIn(account, page, demo);
+    await account.exitApp();
+    await account.app.stop();
+    await rm(account.profile, { recursive: true });
+
+    page = await account.runScript();
+    await page.waitForSelector("#brenvoly-login-email");
+    await page.fill("#brenvoly-login-email", demo.email);
+    await page.fill("#brenvoly-login-password", demo.password);
+    await page.click(".auth-submit");
+    await page.waitForSelector(".desktop-shell, .device-setup-panel, .auth-error.visible");
+    assert.equal(await page.isVisible(".desktop-shell"), true, `the screen says "${await page.textContent("main")}"`);
+    assert.equal(await page.textContent(".account-copy strong"), demo.email);
+    await waitFor("the device ID", async () => /^\d{3} \d{3} \d{3}$/.test(await page.textContent(".credential-item strong")));
+  });
+});
