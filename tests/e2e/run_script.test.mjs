@@ -342,3 +342,33 @@ describe("scripts/run while the app already runs", { skip }, () => {
     assert.equal(isRunning(keptStandIn), true);
   });
 });
+
+// Deleting the profile folder starts afresh: the keyring items of the profile that was deleted
+// stay in the session's keyring, but the new profile never reads them.
+describe("scripts/run after its profile folder was deleted", { skip }, () => {
+  let account;
+
+  before(async () => {
+    account = await freshAccount();
+  });
+  after(() => account?.stop());
+
+  test("the demo account signs in again as a new device, not through device recovery", async () => {
+    let page = await account.runScript();
+    await page.waitForSelector("#brenvoly-login-email");
+    await signIn(account, page, demo);
+    await account.exitApp();
+    await account.app.stop();
+    await rm(account.profile, { recursive: true });
+
+    page = await account.runScript();
+    await page.waitForSelector("#brenvoly-login-email");
+    await page.fill("#brenvoly-login-email", demo.email);
+    await page.fill("#brenvoly-login-password", demo.password);
+    await page.click(".auth-submit");
+    await page.waitForSelector(".desktop-shell, .device-setup-panel, .auth-error.visible");
+    assert.equal(await page.isVisible(".desktop-shell"), true, `the screen says "${await page.textContent("main")}"`);
+    assert.equal(await page.textContent(".account-copy strong"), demo.email);
+    await waitFor("the device ID", async () => /^\d{3} \d{3} \d{3}$/.test(await page.textContent(".credential-item strong")));
+  });
+});
