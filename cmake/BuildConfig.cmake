@@ -11,5 +11,11 @@ else()
   set(BRENVOLY_ENVIRONMENT_ENDPOINT_VALUE false)
 endif()
 
+if(BRENVOLY_KEYRING_PER_PROFILE)
+  set(BRENVOLY_KEYRING_PER_PROFILE_VALUE true)
+else()
+  set(BRENVOLY_KEYRING_PER_PROFILE_VALUE false)
+endif()
+
 configure_file("${CMAKE_SOURCE_DIR}/src/lib/build_config.h.in"
                "${BRENVOLY_GENERATED_DIR}/lib/build_config.h" @ONLY)

@@ -52,6 +52,9 @@ export function ensureAuthority(caDir: string): Authority {
     );
     openssl(['req', '-x509', '-new', ...EC_KEY, '-keyout', 'ca.key.pem', '-out', 'ca.cert.pem', '-days', '3650', '-config', 'ca.cnf'], staging);
     chmodSync(join(staging, 'ca.key.pem'), 0o600);
+    // Whatever the umask, only the owner may change what clients are told to trust (scripts/run
+    // refuses an authority that others could write).
+    chmodSync(join(staging, 'ca.cert.pem'), 0o644);
     rmSync(join(staging, 'ca.cnf'));
     try {
       renameSync(staging, target);

@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { readFileSync, statSync } from 'node:fs';
 import { request } from 'node:https';
 import { join } from 'node:path';
 import { describe, it } from 'node:test';
@@ -60,6 +60,17 @@ describe('command line', () => {
     assert.match(certificate, /BEGIN CERTIFICATE/);
     assert.equal((await exitOf(['--ensure-ca', '--ca-dir', caDir])).stdout.trim(), path);
     assert.equal(readFileSync(path, 'utf8'), certificate);
+  });
+
+  it('--ensure-ca leaves the certificate writable by its owner only, also under a shared umask', async () => {
+    const caDir = freshDir();
+    const umask = process.umask(0o002);
+    try {
+      const path = (await exitOf(['--ensure-ca', '--ca-dir', caDir])).stdout.trim();
+      assert.equal(statSync(path).mode & 0o777, 0o644);
+    } finally {
+      process.umask(umask);
+    }
   });
 });
 

@@ -90,9 +90,16 @@ export async function stopProcess(child) {
   }
 }
 
+// How often a window is searched for again when it was re-made between the search and the send.
+const closeAttempts = 5;
+// wm_delete_window's exit code for a window id that names no window (any more).
+const noSuchWindow = 3;
+
 // A private X server (display number chosen by the server) with a tray host on it, unless
-// `tray` is false: a desktop that has none. `screen` is its size, WIDTHxHEIGHT.
-export async function startDesktop({ tray: withTray = true, screen = "1280x800" } = {}) {
+// `tray` is false: a desktop that has none. `screen` is its size, WIDTHxHEIGHT. With
+// `windowManager`, a window manager runs on it too; without, nothing acts on a window's requests
+// to its manager (its state, its stacking).
+export async function startDesktop({ tray: withTray = true, screen = "1280x800", windowManager = false } = {}) {
   const xvfb = startProcess("Xvfb", ["-displayfd", "3", "-screen", "0", `${screen}x24`, "-noreset", "-nolisten", "tcp"], {
     stdio: ["ignore", "ignore", "pipe", "pipe"],
   });
@@ -105,6 +112,12 @@ export async function startDesktop({ tray: withTray = true, screen = "1280x800" 
   const tray = withTray && startProcess("trayer", ["--edge", "top", "--align", "left", "--widthtype", "request", "--height", "32"], {
     stdio: "ignore",
     env: { PATH: process.env.PATH, DISPLAY: display },
+  });
+  // The manager writes its log under its HOME: one of its own, off the user's.
+  const managerHome = windowManager && (await mkdtemp(path.join(tmpdir(), "brenvoly-wm-")));
+  const manager = windowManager && startProcess("openbox", ["--sm-disable"], {
+    stdio: "ignore",
+    env: { PATH: process.env.PATH, DISPLAY: display, HOME: managerHome },
   });
   const desktop = {
     display,
@@ -120,18 +133,49 @@ export async function startDesktop({ tray: withTray = true, screen = "1280x800" 
       const { stdout } = await run("xdotool", args, { env: { ...process.env, DISPLAY: display } });
       return stdout;
     },
-    // What a window manager does when the user clicks a window's close button; none runs here.
+    async xprop(...args) {
+      const { stdout } = await run("xprop", args, { env: { ...process.env, DISPLAY: display } });
+      return stdout;
+    },
+    // The ids of the windows with exactly this title.
+    async windowsTitled(title) {
+      return (await desktop.xdotool("search", "--name", `^${title}$`).catch(() => "")).split("\n").filter(Boolean);
+    },
+    // What a window manager does when the user clicks a window's close button. A window that is
+    // re-made between the search and the send (gone, or not there yet) is searched for again.
     async askToClose(title) {
-      const ids = (await desktop.xdotool("search", "--name", `^${title}$`)).split("\n").filter(Boolean);
-      if (ids.length !== 1) throw new Error(`${ids.length} windows are titled "${title}"`);
-      await run(wmDeleteWindow, [ids[0]], { env: { ...process.env, DISPLAY: display } });
+      let missed;
+      for (let attempt = 0; attempt < closeAttempts; attempt += 1) {
+        const ids = await desktop.windowsTitled(title);
+        if (ids.length > 1) throw new Error(`${ids.length} windows are titled "${title}"`);
+        if (ids.length === 0) {
+          missed = `no window is titled "${title}"`;
+        } else {
+          const sent = await run(wmDeleteWindow, [ids[0]], { env: { ...process.env, DISPLAY: display } }).then(
+            () => true,
+            (error) => {
+              if (error.code !== noSuchWindow) throw error;
+              return false;
+            },
+          );
+          if (sent) return;
+          missed = `window ${ids[0]} titled "${title}" went before the close request reached it`;
+        }
+        await sleep(100);
+      }
+      throw new Error(`${missed}, ${closeAttempts} times`);
     },
     async stop() {
+      if (manager) {
+        await stopProcess(manager);
+        await rm(managerHome, { recursive: true, force: true });
+      }
       if (tray) await stopProcess(tray);
       await stopProcess(xvfb);
     },
   };
   if (tray) await waitFor("the tray host", async () => (await desktop.windowTree()).includes('("panel" "trayer")'));
+  if (manager) await waitFor("the window manager", async () => (await desktop.xprop("-root", "_NET_SUPPORTING_WM_CHECK")).includes("window id"));
   return desktop;
 }
 
@@ -285,6 +329,17 @@ export async function startLoneApp() {
       await desktop.stop();
     },
   };
+}
+
+// Closes every window of the app but the main one, and shows that one: what a test opened goes
+// before the next test, also when it failed before its own close.
+export async function closeAllButMain(app) {
+  const open = () => callOk(app, "plugin:window|get_all_windows");
+  for (const label of await open()) {
+    if (label !== "main") await callOk(app, "plugin:window|close", { label });
+  }
+  await waitFor("no window but the main one", async () => (await open()).every((label) => label === "main"));
+  await callOk(app, "plugin:window|show", { label: "main" });
 }
 
 // Clicks a control on a window's page that closes that window, and waits until the shell lists the

@@ -6,7 +6,8 @@
 
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { mkdir, mkdtemp, readdir, readFile, rm, stat } from "node:fs/promises";
+import { once } from "node:events";
+import { chmod, chown, mkdir, mkdtemp, readdir, readFile, rm, stat, writeFile } from "node:fs/promises";
 import { homedir, tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -63,11 +64,11 @@ async function freshAccount() {
     get app() {
       return app;
     },
-    // Runs scripts/run from a folder outside the repository; answers the app's main page.
-    async runScript() {
+    // Starts scripts/run from a folder outside the repository.
+    async startScript() {
       const port = await namespace.debuggingPort();
       const [command, args] = namespace.wrap(path.join(repositoryRoot, "scripts/run"), []);
-      script = startProcess(command, args, {
+      return startProcess(command, args, {
         cwd: scratch,
         stdio: ["ignore", "pipe", "pipe"],
         env: {
@@ -84,7 +85,11 @@ async function freshAccount() {
           npm_config_cache: process.env.npm_config_cache ?? path.join(homedir(), ".npm"),
         },
       });
-      app = await attachApp(script, namespace.reach(port));
+    },
+    // Runs scripts/run; answers the app's main page.
+    async runScript() {
+      script = await account.startScript();
+      app = await attachApp(script, namespace.reach(await namespace.debuggingPort()));
       return app.page("main");
     },
     // Ends the app as its user would end the program, and waits for the script to end.
@@ -205,5 +210,165 @@ describe("scripts/run beside a stand-in that already runs", { skip }, () => {
     await account.exitApp();
     assert.equal(service.exitCode, null, "the script stopped a stand-in it did not start");
     await assert.rejects(stat(path.join(account.profile, "devservice")), { code: "ENOENT" });
+  });
+});
+
+// Waits for a run of scripts/run that should end by itself; `whileRunning` may throw to cut the
+// wait short. Answers its exit code and everything it wrote.
+async function runToItsEnd(script, whileRunning = async () => {}) {
+  let said = "";
+  script.stdout.on("data", (chunk) => (said += chunk));
+  script.stderr.on("data", (chunk) => (said += chunk));
+  const closed = once(script, "close");
+  await waitFor("scripts/run to end", async () => {
+    if (script.exitCode !== null) return true;
+    await whileRunning();
+    return false;
+  });
+  await closed;
+  return { code: script.exitCode, said };
+}
+
+// Anyone can answer on the admin port; this one names whatever certificate authority it is given.
+const namingStandIn = `require("node:http")
+  .createServer((request, reply) => reply.end(JSON.stringify({ ok: true, caFile: process.argv[1] })))
+  .listen(8444, "127.0.0.1", () => console.log("LISTENING"));`;
+
+describe("scripts/run beside a stand-in whose authority others could have written", { skip }, () => {
+  let account;
+  let nobody;
+
+  before(async () => {
+    account = await freshAccount();
+    const ids = async (flag) => Number((await run("id", [flag, "nobody"])).stdout);
+    nobody = { uid: await ids("-u"), gid: await ids("-g") };
+  });
+  after(() => account?.stop());
+
+  const untrusted = [
+    {
+      what: "another user's file",
+      spoil: (file) => chown(file, nobody.uid, nobody.gid),
+      reason: (file) => `${file} belongs to user ID ${nobody.uid}, not to this user (${process.getuid()})`,
+    },
+    {
+      what: "a file others may write",
+      spoil: (file) => chmod(file, 0o646),
+      reason: (file) => `${file} may be written by its group or by others (mode 646)`,
+    },
+    {
+      what: "a file in a folder others may write",
+      spoil: (file) => chmod(path.dirname(file), 0o777),
+      reason: (file) => `${path.dirname(file)} may be written by its group or by others (mode 777)`,
+    },
+  ];
+  for (const [index, { what, spoil, reason }] of untrusted.entries()) {
+    test(`a stand-in naming ${what} is refused before the app starts`, async () => {
+      const folder = path.join(account.scratch, `authority-${index}`);
+      await mkdir(folder, { mode: 0o755 });
+      const caFile = path.join(folder, "ca.cert.pem");
+      await writeFile(caFile, "-----BEGIN CERTIFICATE-----\n", { mode: 0o644 });
+      await spoil(caFile);
+      const [command, args] = account.namespace.wrap(process.execPath, ["-e", namingStandIn, caFile]);
+      const standIn = startProcess(command, args, { stdio: ["ignore", "pipe", "inherit"] });
+      let script;
+      try {
+        await once(standIn.stdout, "data");
+        script = await account.startScript();
+        const { code, said } = await runToItsEnd(script, async () => {
+          if (await childNamed(script.pid, "brenvoly-remote").catch(() => undefined)) assert.fail("the script started the app");
+        });
+        assert.equal(code, 1, said);
+        assert.ok(said.includes(`refused the certificate authority ${caFile} that the service stand-in at http://127.0.0.1:8444/health names`), said);
+        assert.ok(said.includes(reason(caFile)), said);
+        assert.match(said, /Only a stand-in of this user is trusted/);
+      } finally {
+        if (script) await stopProcess(script);
+        await stopProcess(standIn);
+      }
+    });
+  }
+});
+
+// A second run on a profile whose app still runs, after the stand-in that app used went away.
+describe("scripts/run while the app already runs", { skip }, () => {
+  let account;
+  let page;
+  let secondRun;
+  let keptStandIn;
+
+  before(async () => {
+    account = await freshAccount();
+    page = await account.runScript();
+  });
+  after(async () => {
+    // What the second run left behind runs in its process group.
+    try {
+      if (secondRun) process.kill(-secondRun.pid, "SIGTERM");
+    } catch {
+      // Already gone.
+    }
+    await account?.stop();
+  });
+
+  test("says so, and leaves the stand-in it started to the running app, which signs in through it", async () => {
+    await page.waitForSelector("#brenvoly-login-email");
+    const firstStandIn = Number(account.app.output().match(/service stand-in started \(PID (\d+);/)?.[1]);
+    assert.ok(firstStandIn, account.app.output());
+    process.kill(firstStandIn, "SIGTERM");
+    await waitFor("the first stand-in to stop", () => !isRunning(firstStandIn));
+
+    secondRun = await account.startScript();
+    const { code, said } = await runToItsEnd(secondRun);
+    assert.equal(code, 0, said);
+    assert.match(said, /Brenvoly Remote already runs on this profile; this launch was handed over to it/);
+    const kept = said.match(/the service stand-in this run started keeps running for it \(PID (\d+)\); stop it with: kill (\d+)/);
+    assert.ok(kept, said);
+    assert.equal(kept[1], kept[2]);
+    keptStandIn = Number(kept[1]);
+    assert.equal(isRunning(keptStandIn), true, "the second run stopped its stand-in");
+
+    await signIn(account, page, demo);
+    assert.equal(await page.textContent(".account-copy strong"), demo.email);
+  });
+
+  test("with a stand-in up, a further run says so too and leaves that stand-in alone", async () => {
+    assert.ok(keptStandIn, "the previous case left no stand-in");
+    const { code, said } = await runToItsEnd(await account.startScript());
+    assert.equal(code, 0, said);
+    assert.match(said, /service stand-in already running/);
+    assert.match(said, /Brenvoly Remote already runs on this profile; this launch was handed over to it/);
+    assert.doesNotMatch(said, /keeps running for it/);
+    assert.equal(isRunning(keptStandIn), true);
+  });
+});
+
+// Deleting the profile folder starts afresh: the keyring items of the profile that was deleted
+// stay in the session's keyring, but the new profile never reads them.
+describe("scripts/run after its profile folder was deleted", { skip }, () => {
+  let account;
+
+  before(async () => {
+    account = await freshAccount();
+  });
+  after(() => account?.stop());
+
+  test("the demo account signs in again as a new device, not through device recovery", async () => {
+    let page = await account.runScript();
+    await page.waitForSelector("#brenvoly-login-email");
+    await signIn(account, page, demo);
+    await account.exitApp();
+    await account.app.stop();
+    await rm(account.profile, { recursive: true });
+
+    page = await account.runScript();
+    await page.waitForSelector("#brenvoly-login-email");
+    await page.fill("#brenvoly-login-email", demo.email);
+    await page.fill("#brenvoly-login-password", demo.password);
+    await page.click(".auth-submit");
+    await page.waitForSelector(".desktop-shell, .device-setup-panel, .auth-error.visible");
+    assert.equal(await page.isVisible(".desktop-shell"), true, `the screen says "${await page.textContent("main")}"`);
+    assert.equal(await page.textContent(".account-copy strong"), demo.email);
+    await waitFor("the device ID", async () => /^\d{3} \d{3} \d{3}$/.test(await page.textContent(".credential-item strong")));
   });
 });

@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
-import { callOk, openWithPayload, sleep, startLoneApp, waitFor } from "./harness.mjs";
+import { after, afterEach, before, describe, test } from "node:test";
+import { callOk, closeAllButMain, openWithPayload, sleep, startLoneApp, waitFor } from "./harness.mjs";
 import { indicatorPayload } from "./session_payloads.mjs";
 
 let lone;
@@ -9,6 +9,7 @@ before(async () => {
   lone = await startLoneApp();
   ({ app } = lone);
 });
+afterEach(() => closeAllButMain(app));
 after(() => lone?.stop());
 
 describe("the host's request overlay", () => {
@@ -88,8 +89,7 @@ describe("the host's session indicator", () => {
       { permissions: ["screen_view"], staysOpen: false },
     ];
     for (const { permissions, staysOpen } of cases) {
-      await callOk(app, "plugin:window|close", { label: "host-session-indicator" }).catch(() => undefined);
-      await waitFor("no indicator", async () => !(await callOk(app, "plugin:window|get_all_windows")).includes("host-session-indicator"));
+      await closeAllButMain(app);
       const page = await openWithPayload(
         app,
         "host-session-indicator",
@@ -117,8 +117,6 @@ describe("the host's session indicator", () => {
 
   // A running CSS animation has the web engine draw the window sixty times a second.
   test("folded to its dot, pulses without a running animation", async () => {
-    await callOk(app, "plugin:window|close", { label: "host-session-indicator" }).catch(() => undefined);
-    await waitFor("no indicator", async () => !(await callOk(app, "plugin:window|get_all_windows")).includes("host-session-indicator"));
     const page = await openWithPayload(
       app,
       "host-session-indicator",

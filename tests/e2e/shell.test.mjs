@@ -388,3 +388,55 @@ describe("a desktop without a tray", () => {
     assert.ok(!stages.includes("host_lifecycle_close_to_background"));
   });
 });
+
+describe("a desktop with a window manager", () => {
+  let managedDesktop;
+  let profile;
+  let app;
+  before(async () => {
+    managedDesktop = await startDesktop({ tray: false, windowManager: true });
+    profile = await makeProfile();
+    app = await startApp(managedDesktop, { profile });
+  });
+  after(async () => {
+    await app?.stop();
+    await profile?.remove();
+    await managedDesktop?.stop();
+  });
+
+  // The one X window titled so, and whether it is kept above the others.
+  const mainWindowState = async () => {
+    const ids = await managedDesktop.windowsTitled("Brenvoly Remote");
+    if (ids.length !== 1) return undefined;
+    const state = await managedDesktop.xprop("-id", ids[0], "_NET_WM_STATE").catch(() => undefined);
+    return state === undefined ? undefined : { id: ids[0], above: state.includes("_NET_WM_STATE_ABOVE") };
+  };
+
+  // Re-made while shown, it would be a new X window: a flicker, and a stale id for whoever holds
+  // the old one. Qt itself makes a new one when it next shows a window whose hint changed.
+  test("a window put on top and back keeps its X window, and the manager keeps it above meanwhile", async () => {
+    await app.page("main");
+    const initial = await waitFor("the main window", mainWindowState);
+    assert.equal(initial.above, false);
+    const setOnTop = (alwaysOnTop) => callOk(app, "main", "plugin:window|set_always_on_top", { label: "main", alwaysOnTop });
+    const hideAndShow = async () => {
+      await callOk(app, "main", "plugin:window|hide", { label: "main" });
+      await callOk(app, "main", "plugin:window|show", { label: "main" });
+    };
+    const steps = [
+      { step: "put on top", change: () => setOnTop(true), above: true, sameWindow: true },
+      { step: "hidden and shown again", change: hideAndShow, above: true, sameWindow: false },
+      { step: "taken off the top", change: () => setOnTop(false), above: false, sameWindow: true },
+    ];
+    let { id } = initial;
+    for (const { step, change, above, sameWindow } of steps) {
+      await change();
+      const now = await waitFor(`the window ${step}`, async () => {
+        const state = await mainWindowState();
+        return state?.above === above ? state : undefined;
+      });
+      if (sameWindow) assert.equal(now.id, id, `the window ${step} is another X window`);
+      ({ id } = now);
+    }
+  });
+});

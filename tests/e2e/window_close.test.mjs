@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
-import { after, before, describe, test } from "node:test";
-import { callOk, openWithPayload, startLoneApp, waitFor } from "./harness.mjs";
+import { after, afterEach, before, describe, test } from "node:test";
+import { callOk, closeAllButMain, openWithPayload, startLoneApp, waitFor } from "./harness.mjs";
 import { indicatorPayload } from "./session_payloads.mjs";
 
 // The shell's wait for a page that heard a close request and has not closed its window yet.
@@ -12,6 +12,7 @@ before(async () => {
   lone = await startLoneApp();
   ({ app } = lone);
 });
+afterEach(() => closeAllButMain(app));
 after(() => lone?.stop());
 
 const openLabels = () => callOk(app, "plugin:window|get_all_windows");
@@ -124,7 +125,6 @@ describe("a session window whose page is lost", () => {
         assert.deepEqual(records.at(-1).details, { window: label, role, torn_down: true });
         // The controller's window had the main window hidden; it comes back with the window's end.
         assert.equal(await callOk(app, "plugin:window|is_visible", { label: "main" }), role === "controller");
-        await callOk(app, "plugin:window|show", { label: "main" });
       });
     }
   }

@@ -288,6 +288,44 @@ TEST(SecretServiceStore, DevelopmentBuildLeavesTheInstalledAppsItemsAlone) {
   EXPECT_EQ(keyring_tool("lookup " + installed), "installed token");
 }
 
+// A development build binds its items to the profile folder: a store of another profile, or one
+// without a profile (an older development build), neither reads, replaces nor removes them, and
+// the other way round. Clearing the service name still clears them all.
+TEST(SecretServiceStore, ProfilesNeverMeetEachOthersItems) {
+  if (!inside_private_keyring()) {
+    EXPECT_EQ(run_current_test_in_private_keyring(), 0);
+    return;
+  }
+  struct Owner {
+    const char* name;
+    SecretServiceStore store;
+  };
+  Owner owners[] = {
+      {"profile A", SecretServiceStore("3f1c2a9e-7b4d-4e8f-9a6b-2c5d8e1f4a7b")},
+      {"profile B", SecretServiceStore("b8e0d4c1-2f6a-4b3e-8d7c-9a1e5f0b6c2d")},
+      {"no profile", SecretServiceStore()},
+  };
+  const std::string clear_all = "clear service " + std::string(build::credential_service);
+  for (Owner& owner : owners) {
+    SCOPED_TRACE(owner.name);
+    const std::string token = std::string(owner.name) + " token";
+    write_ok(owner.store, "refresh-token", token);
+    for (Owner& other : owners) {
+      if (&other == &owner) continue;
+      EXPECT_EQ(read_ok(other.store, "refresh-token"), std::nullopt) << other.name;
+      EXPECT_TRUE(other.store.remove("refresh-token")) << other.name;
+    }
+    EXPECT_EQ(read_ok(owner.store, "refresh-token"), token) << "removed by another store";
+    for (Owner& other : owners) write_ok(other.store, "refresh-token", std::string(other.name) + " token");
+    for (Owner& other : owners) {
+      EXPECT_EQ(read_ok(other.store, "refresh-token"), std::string(other.name) + " token") << "replaced";
+    }
+
+    EXPECT_EQ(keyring_tool(clear_all), "");
+    for (Owner& other : owners) EXPECT_EQ(read_ok(other.store, "refresh-token"), std::nullopt) << other.name;
+  }
+}
+
 TEST(SecretServiceStore, UnreachableServiceIsReportedAsNoAccess) {
   TempFolder folder;
   ScopedEnv env;

@@ -11,18 +11,25 @@ namespace brenvoly {
 namespace {
 
 // Items carry the service (the build's own, see build_config.h) and the key as attributes; the
-// schema's name is stored with them, so lookups never match another program's items.
-const SecretSchema& item_schema() {
+// schema's name is stored with them, so lookups never match another program's items. Items bound
+// to a profile carry its id as well, under a schema name of their own: a lookup without a profile
+// matches the stored name too, so it never meets them.
+SecretSchema make_schema(const char* name, bool per_profile) {
+  SecretSchema built{};  // the reserved members and the list's end marker stay zero
+  built.name = name;
+  built.flags = SECRET_SCHEMA_NONE;
+  built.attributes[0] = {"service", SECRET_SCHEMA_ATTRIBUTE_STRING};
+  built.attributes[1] = {"key", SECRET_SCHEMA_ATTRIBUTE_STRING};
+  if (per_profile) built.attributes[2] = {"profile", SECRET_SCHEMA_ATTRIBUTE_STRING};
+  return built;
+}
+
+const SecretSchema& item_schema(bool per_profile) {
   static const std::string name(build::app_identifier);
-  static const SecretSchema schema = [] {
-    SecretSchema built{};  // the reserved members and the list's end marker stay zero
-    built.name = name.c_str();
-    built.flags = SECRET_SCHEMA_NONE;
-    built.attributes[0] = {"service", SECRET_SCHEMA_ATTRIBUTE_STRING};
-    built.attributes[1] = {"key", SECRET_SCHEMA_ATTRIBUTE_STRING};
-    return built;
-  }();
-  return schema;
+  static const std::string per_profile_name = name + ".profile";
+  static const SecretSchema schema = make_schema(name.c_str(), false);
+  static const SecretSchema per_profile_schema = make_schema(per_profile_name.c_str(), true);
+  return per_profile ? per_profile_schema : schema;
 }
 
 struct ErrorFree {
@@ -47,19 +54,26 @@ struct ItemListFree {
 };
 using ItemListPtr = std::unique_ptr<GList, ItemListFree>;
 
-// The attributes of one key's item. The table borrows the texts, which outlive every call.
+// The attributes of one key's item, and the schema they belong to. The table borrows the texts,
+// which outlive every call.
 class ItemAttributes {
  public:
-  explicit ItemAttributes(std::string_view key)
-      : service_(build::credential_service), key_(key), table_(g_hash_table_new(g_str_hash, g_str_equal)) {
+  ItemAttributes(std::string_view key, const std::optional<std::string>& profile)
+      : service_(build::credential_service),
+        key_(key),
+        profile_(profile),
+        table_(g_hash_table_new(g_str_hash, g_str_equal)) {
     g_hash_table_insert(table_.get(), const_cast<char*>("service"), service_.data());
     g_hash_table_insert(table_.get(), const_cast<char*>("key"), key_.data());
+    if (profile_) g_hash_table_insert(table_.get(), const_cast<char*>("profile"), profile_->data());
   }
   GHashTable* get() const { return table_.get(); }
+  const SecretSchema* schema() const { return &item_schema(profile_.has_value()); }
 
  private:
   std::string service_;
   std::string key_;
+  std::optional<std::string> profile_;
   std::unique_ptr<GHashTable, TableUnref> table_;
 };
 
@@ -149,8 +163,8 @@ struct Matches {
 
 expected<Matches, std::string> matching_items(SecretService* service, const ItemAttributes& attributes) {
   GError* raw_error = nullptr;
-  const ItemListPtr items(
-      secret_service_search_sync(service, &item_schema(), attributes.get(), SECRET_SEARCH_ALL, nullptr, &raw_error));
+  const ItemListPtr items(secret_service_search_sync(service, attributes.schema(), attributes.get(), SECRET_SEARCH_ALL,
+                                                     nullptr, &raw_error));
   ErrorPtr error(raw_error);
   if (error) return unexpected(describe(error));
   Matches found;
@@ -176,9 +190,10 @@ bool has_default_collection(SecretService* service) {
 expected<std::optional<std::string>, std::string> SecretServiceStore::read(std::string_view key) {
   auto service = connect();
   if (!service) return unexpected(std::move(service).error());
-  const ItemAttributes attributes(key);
+  const ItemAttributes attributes(key, profile_);
   GError* raw_error = nullptr;
-  ValuePtr value(secret_service_lookup_sync(service->get(), &item_schema(), attributes.get(), nullptr, &raw_error));
+  ValuePtr value(
+      secret_service_lookup_sync(service->get(), attributes.schema(), attributes.get(), nullptr, &raw_error));
   ErrorPtr error(raw_error);
   if (error) return unexpected(describe(error));
   if (!value) {
@@ -196,14 +211,14 @@ expected<std::optional<std::string>, std::string> SecretServiceStore::read(std::
 expected<void, std::string> SecretServiceStore::write(std::string_view key, std::string_view text) {
   auto service = connect();
   if (!service) return unexpected(std::move(service).error());
-  const ItemAttributes attributes(key);
+  const ItemAttributes attributes(key, profile_);
   const std::string label = item_label(key);
   // Copied into libsecret's own wiped memory; the length is explicit, so every byte is kept.
   ValuePtr value(secret_value_new(text.data(), static_cast<gssize>(text.size()), "text/plain"));
   GError* raw_error = nullptr;
   // An item with the same attributes in the collection is replaced: one item per key.
   const gboolean stored =
-      secret_service_store_sync(service->get(), &item_schema(), attributes.get(), SECRET_COLLECTION_DEFAULT,
+      secret_service_store_sync(service->get(), attributes.schema(), attributes.get(), SECRET_COLLECTION_DEFAULT,
                                 label.c_str(), value.get(), nullptr, &raw_error);
   ErrorPtr error(raw_error);
   if (!stored || error) {
@@ -216,11 +231,11 @@ expected<void, std::string> SecretServiceStore::write(std::string_view key, std:
 expected<void, std::string> SecretServiceStore::remove(std::string_view key) {
   auto service = connect();
   if (!service) return unexpected(std::move(service).error());
-  const ItemAttributes attributes(key);
+  const ItemAttributes attributes(key, profile_);
   GError* raw_error = nullptr;
   // False without an error means nothing was deleted: an absent entry counts as removed, but a
   // locked one is skipped just as silently, so what is left decides.
-  (void)secret_service_clear_sync(service->get(), &item_schema(), attributes.get(), nullptr, &raw_error);
+  (void)secret_service_clear_sync(service->get(), attributes.schema(), attributes.get(), nullptr, &raw_error);
   ErrorPtr error(raw_error);
   if (error) return unexpected(describe(error));
   auto left = matching_items(service->get(), attributes);

@@ -13,13 +13,17 @@
 #include "commands/command_answer.h"
 #include "commands/command_call.h"
 #include "control/input_sink.h"
+#include "lib/build_config.h"
 #include "lib/managed_states.h"
 #include "lib/runtime.h"
 #include "lib/window_event.h"
+#include "platform/app_paths.h"
+#include "platform/keyring_profile.h"
 #include "platform/linux/secret_service_store.h"
 #include "platform/qt/asset_scheme.h"
 #include "platform/qt/bootstrap_script.h"
 #include "platform/qt/command_bridge.h"
+#include "platform/qt/fatal_error.h"
 #include "platform/qt/framework_commands.h"
 #include "platform/qt/permission_set.h"
 #include "platform/qt/qt_text.h"
@@ -73,6 +77,17 @@ QUrl entry_page_url(const AppContext& context) {
   return url;
 }
 
+// Development builds bind their keyring items to the profile folder. Without its id the app
+// does not start: any other id would leave the profile's saved sign-in and device behind.
+std::unique_ptr<SecretServiceStore> make_credential_store() {
+  if (!build::keyring_per_profile) return std::make_unique<SecretServiceStore>();
+  auto folder = app_config_folder();
+  if (!folder) fatal_error("the keyring profile file has no folder: " + folder.error());
+  auto profile = keyring_profile_id(*folder);
+  if (!profile) fatal_error(profile.error());
+  return std::make_unique<SecretServiceStore>(std::move(*profile));
+}
+
 }  // namespace
 
 QtShell::QtShell(const AppContext& context, ShellServices services)
@@ -80,7 +95,7 @@ QtShell::QtShell(const AppContext& context, ShellServices services)
       screen_source_(std::make_unique<X11ScreenSource>()),
       input_sink_(make_platform_input_sink()),
       services_(std::move(services)),
-      credentials_(std::make_unique<SecretServiceStore>()),
+      credentials_(make_credential_store()),
       profile_(new QWebEngineProfile(to_qstring(context.identifier))),
       asset_handler_(new AssetSchemeHandler(*context.assets, this)),
       tray_(std::make_unique<QtTray>(*this)),

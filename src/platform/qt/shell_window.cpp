@@ -8,6 +8,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
+#include <QWindow>
 #include <cmath>
 #include <utility>
 
@@ -136,11 +137,13 @@ void ShellWindow::set_inner_size(double width, double height) {
 
 void ShellWindow::set_position(double x, double y) { move(whole_pixels(x), whole_pixels(y)); }
 
+// A widget's setWindowFlag re-creates its native window: a new X window, and a flicker. The native
+// window takes the flag in place instead (mapped, it asks its window manager to keep it above), and
+// the widget keeps the same flags so that whatever it does with them later agrees.
 void ShellWindow::set_always_on_top(bool on_top) {
-  const bool was_visible = isVisible();
-  setWindowFlag(Qt::WindowStaysOnTopHint, on_top);
-  // Changing a flag re-creates the native window hidden.
-  if (was_visible) show();
+  const Qt::WindowFlags flags = windowFlags().setFlag(Qt::WindowStaysOnTopHint, on_top);
+  overrideWindowFlags(flags);
+  if (QWindow* native = windowHandle()) native->setFlags(flags);
 }
 
 QSize ShellWindow::physical_inner_size() const {

@@ -9,6 +9,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace brenvoly {
@@ -31,6 +33,17 @@ struct SpawnSettings {
   SpawnSettings(const SpawnSettings&) = delete;
   SpawnSettings& operator=(const SpawnSettings&) = delete;
 };
+
+// Reaps `pid` without waiting for it: at once if it has ended, else from a thread of its own,
+// since a guardian still releasing, or stopped, must not hold up the caller. Without a thread
+// it stays a zombie until this process ends.
+void reap_in_background(pid_t pid) {
+  if (waitpid(pid, nullptr, WNOHANG) != 0) return;
+  try {
+    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+  } catch (const std::system_error&) {
+  }
+}
 
 }  // namespace
 
@@ -83,14 +96,23 @@ InputGuardian::InputGuardian(InputGuardian&& other) noexcept
 
 InputGuardian::~InputGuardian() {
   if (socket_ >= 0) close(socket_);
-  if (pid_ > 0) waitpid(pid_, nullptr, 0);
+  if (pid_ > 0) reap_in_background(pid_);
 }
 
-expected<void, std::string> InputGuardian::tell(const GuardianMessage& message) {
+expected<void, GuardianUnheard> InputGuardian::tell(std::span<const GuardianMessage> messages) {
+  if (messages.empty()) return {};
   // No SIGPIPE when the guardian is gone: that is an error like any other here.
-  const ssize_t sent = send(socket_, &message, sizeof message, MSG_NOSIGNAL);
-  if (sent == static_cast<ssize_t>(sizeof message)) return {};
-  return unexpected(system_error("the input guardian cannot be told", sent < 0 ? errno : EIO));
+  const ssize_t sent = send(socket_, messages.data(), messages.size_bytes(), MSG_NOSIGNAL);
+  if (sent == static_cast<ssize_t>(messages.size_bytes())) return {};
+  // Part of a write: its buffer filled meanwhile.
+  const int error = sent < 0 ? errno : EAGAIN;
+  return unexpected(GuardianUnheard{.behind = error == EAGAIN || error == EWOULDBLOCK,
+                                    .reason = system_error("the input guardian cannot be told", error)});
+}
+
+// Reaped only once the socket is closed, so the id is still this guardian's.
+void InputGuardian::kill() {
+  if (pid_ > 0) ::kill(pid_, SIGKILL);
 }
 
 }  // namespace brenvoly

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,12 @@ namespace brenvoly {
 // The guardian program beside this process's own executable.
 std::filesystem::path input_guardian_beside_this_program();
 
+// Why a guardian did not take a message.
+struct GuardianUnheard {
+  bool behind = false;  // it is there but does not read: another one can take over
+  std::string reason;
+};
+
 class InputGuardian {
  public:
   // Starts `program` to watch the display `display_name` ($DISPLAY when empty).
@@ -26,11 +33,17 @@ class InputGuardian {
 
   InputGuardian(InputGuardian&& other) noexcept;
   InputGuardian& operator=(InputGuardian&&) = delete;
-  // Closes the socket, so the guardian releases whatever is still held, and waits for it.
+  // Closes the socket, so that the guardian releases whatever is still held. Does not wait for
+  // it: it acts on its own whether or not this process is still there, and one that is stopped
+  // must hold up neither injection nor this process's end.
   ~InputGuardian();
 
   // One write, never waiting: fails when the guardian is gone or does not keep up.
-  expected<void, std::string> tell(const GuardianMessage& message);
+  expected<void, GuardianUnheard> tell(std::span<const GuardianMessage> messages);
+
+  // Ends the guardian before its socket closes, so that it never acts on what it was told:
+  // for one that stopped keeping up.
+  void kill();
 
  private:
   InputGuardian(int socket, pid_t pid) : socket_(socket), pid_(pid) {}

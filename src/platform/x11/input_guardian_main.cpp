@@ -20,51 +20,14 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <map>
-#include <set>
 
+#include "platform/x11/held_input.h"
 #include "platform/x11/input_guardian_message.h"
 
 namespace {
 
-using brenvoly::GuardedInput;
 using brenvoly::GuardianMessage;
-
-// What the app holds down now.
-struct HeldInput {
-  std::map<unsigned char, bool> keys;  // keycode to whether it auto-repeated before
-  std::set<unsigned int> buttons;
-
-  void apply(const GuardianMessage& message) {
-    if (message.input == GuardedInput::key) {
-      if (message.down) {
-        keys.insert_or_assign(message.code, message.auto_repeat_was_on != 0);
-      } else {
-        keys.erase(message.code);
-      }
-    } else if (message.down) {
-      buttons.insert(message.code);
-    } else {
-      buttons.erase(message.code);
-    }
-  }
-
-  bool empty() const { return keys.empty() && buttons.empty(); }
-
-  // Up first, then the repeat back, so the server never repeats a key on its own meanwhile.
-  void release(Display* x) const {
-    for (const auto& [keycode, auto_repeated] : keys) {
-      XTestFakeKeyEvent(x, keycode, False, CurrentTime);
-      if (!auto_repeated) continue;
-      XKeyboardControl control{};
-      control.key = keycode;
-      control.auto_repeat_mode = AutoRepeatModeOn;
-      XChangeKeyboardControl(x, KBKey | KBAutoRepeatMode, &control);
-    }
-    for (const unsigned int button : buttons) XTestFakeButtonEvent(x, button, False, CurrentTime);
-    XSync(x, False);
-  }
-};
+using brenvoly::HeldInput;
 
 // Follows the app's messages until its end of the socket is closed (or fails).
 HeldInput follow_app(int input) {
@@ -112,8 +75,9 @@ int main(int argc, char** argv) {
   const HeldInput held = follow_app(STDIN_FILENO);
   if (!held.empty()) {
     held.release(x);
+    XSync(x, False);
     std::fprintf(stderr, "input guardian: the app ended holding %zu keys and %zu buttons; released them\n",
-                 held.keys.size(), held.buttons.size());
+                 held.key_count(), held.button_count());
   }
   XCloseDisplay(x);
   return 0;

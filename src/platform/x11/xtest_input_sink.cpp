@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "platform/x11/x11_keysyms.h"
 #include "platform/x11/x11_monitors.h"
@@ -90,12 +91,7 @@ expected<X11Display*, std::string> XTestInputSink::connection() {
     display_.emplace(std::move(*opened));
     Display* x = display_->get();
     keycodes_ = read_keycodes(x);
-    // Keys held through a lost connection went up with it, but their auto-repeat stayed off.
-    for (const auto& [keycode, repeated] : held_keys_) {
-      if (repeated) set_auto_repeat(x, keycode, true);
-      guard(key_change(keycode, false));
-    }
-    held_keys_.clear();
+    release_held(*display_);
     if (!guardian_) start_guardian();
     int event_base = 0;
     int error_base = 0;
@@ -106,15 +102,31 @@ expected<X11Display*, std::string> XTestInputSink::connection() {
   return &*display_;
 }
 
+void XTestInputSink::release_held(X11Display& display) {
+  if (held_.empty()) return;
+  X11ErrorTrap trap(display);
+  held_.release(display.get());
+  if (!trap.sync()) return;
+  // Forgotten before the guardian is told: one started meanwhile must not hear of them.
+  const HeldInput released = std::exchange(held_, {});
+  guard(released.messages(false).all());
+}
+
+unsigned long XTestInputSink::connection_resource_for_tests() const {
+  if (!display_) return 0;
+  Display* x = display_->get();
+  return XGContextFromGC(DefaultGC(x, DefaultScreen(x)));
+}
+
 InjectResult XTestInputSink::inject(const InputRecord& record) {
   auto display = connection();
   if (!display) return unexpected(std::move(display).error());
   X11ErrorTrap trap(**display);
-  release_to_tell_.reset();
+  release_to_track_.reset();
   if (auto sent = send(**display, record); !sent) return sent;
   // Waits for the server, so that a refused request is this record's failure.
   auto synced = trap.sync();
-  if (synced && release_to_tell_) guard(*release_to_tell_);
+  if (synced && release_to_track_) track(*release_to_track_);
   return synced;
 }
 
@@ -127,9 +139,9 @@ InjectResult XTestInputSink::send(X11Display& display, const InputRecord& record
   } else if (const auto* change = std::get_if<ButtonChange>(&record)) {
     const unsigned int button = x_button(change->button);
     if (change->down) {
-      guard(button_change(button, true));
+      track(button_change(button, true));
     } else {
-      release_to_tell_ = button_change(button, false);
+      release_to_track_ = button_change(button, false);
     }
     XTestFakeButtonEvent(x, button, change->down ? True : False, CurrentTime);
   } else if (const auto* turn = std::get_if<WheelTurn>(&record)) {
@@ -149,14 +161,13 @@ InjectResult XTestInputSink::send(X11Display& display, const InputRecord& record
 
 void XTestInputSink::press_key(X11Display& display, unsigned char keycode) {
   Display* x = display.get();
-  const auto [held, first_press] = held_keys_.try_emplace(keycode, false);
-  if (first_press) {
-    held->second = auto_repeats(x, keycode);
-    guard(key_change(keycode, true, held->second));
-    if (held->second) set_auto_repeat(x, keycode, false);
-  } else {
+  if (held_.holds_key(keycode)) {
     // The controller's own repeat: up first, so that the key types again.
     XTestFakeKeyEvent(x, keycode, False, CurrentTime);
+  } else {
+    const bool repeated = auto_repeats(x, keycode);
+    track(key_change(keycode, true, repeated));
+    if (repeated) set_auto_repeat(x, keycode, false);
   }
   XTestFakeKeyEvent(x, keycode, True, CurrentTime);
 }
@@ -164,11 +175,14 @@ void XTestInputSink::press_key(X11Display& display, unsigned char keycode) {
 void XTestInputSink::release_key(X11Display& display, unsigned char keycode) {
   Display* x = display.get();
   XTestFakeKeyEvent(x, keycode, False, CurrentTime);
-  const auto held = held_keys_.find(keycode);
-  if (held == held_keys_.end()) return;
-  if (held->second) set_auto_repeat(x, keycode, true);
-  held_keys_.erase(held);
-  release_to_tell_ = key_change(keycode, false);
+  if (!held_.holds_key(keycode)) return;
+  if (held_.key_auto_repeated(keycode)) set_auto_repeat(x, keycode, true);
+  release_to_track_ = key_change(keycode, false);
+}
+
+void XTestInputSink::track(const GuardianMessage& change) {
+  held_.apply(change);
+  guard({&change, 1});
 }
 
 void XTestInputSink::start_guardian() {
@@ -178,15 +192,29 @@ void XTestInputSink::start_guardian() {
     std::fprintf(stderr, "warning: injected input goes unguarded: %s\n", started.error().c_str());
     return;
   }
+  // One write, so that a guardian not reading yet takes all of it.
+  if (auto told = started->tell(held_.messages(true).all()); !told) {
+    std::fprintf(stderr, "warning: injected input goes unguarded: %s\n", told.error().reason.c_str());
+    started->kill();
+    return;
+  }
   guardian_.emplace(std::move(*started));
 }
 
-void XTestInputSink::guard(const GuardianMessage& message) {
+void XTestInputSink::guard(std::span<const GuardianMessage> messages) {
   if (!guardian_) return;
-  if (auto told = guardian_->tell(message); !told) {
-    std::fprintf(stderr, "warning: injected input goes unguarded from now: %s\n", told.error().c_str());
-    guardian_.reset();
+  auto told = guardian_->tell(messages);
+  if (told) return;
+  // Killed before its socket closes: it must not let go of what this process still holds.
+  guardian_->kill();
+  guardian_.reset();
+  if (!told.error().behind) {
+    std::fprintf(stderr, "warning: injected input goes unguarded from now: %s\n", told.error().reason.c_str());
+    return;
   }
+  std::fprintf(stderr, "warning: the input guardian does not keep up; starting another: %s\n",
+               told.error().reason.c_str());
+  start_guardian();
 }
 
 void XTestInputSink::follow_screen_changes(X11Display& display) {

@@ -3,11 +3,27 @@
 // window manager, so they send it themselves.
 //
 //   wm_delete_window WINDOW_ID        (the server comes from DISPLAY)
+//
+// Exits 0 once sent, 3 when no window has that id (any more), 1 on any other failure, 2 on bad
+// arguments.
 
 #include <X11/Xlib.h>
 
 #include <cstdio>
 #include <cstdlib>
+
+namespace {
+
+constexpr int no_such_window = 3;
+
+// Xlib's own handler ends the program on any error; this one keeps the first for the exit code.
+int first_error = Success;
+int keep_first_error(Display*, XErrorEvent* error) {
+  if (first_error == Success) first_error = error->error_code;
+  return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -25,6 +41,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot open the X display\n");
     return 1;
   }
+  XSetErrorHandler(keep_first_error);
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = window;
@@ -35,5 +52,9 @@ int main(int argc, char** argv) {
   const Status sent = XSendEvent(display, window, False, NoEventMask, &event);
   XSync(display, False);
   XCloseDisplay(display);
-  return sent != 0 ? 0 : 1;
+  if (first_error == BadWindow) {
+    std::fprintf(stderr, "no window 0x%lx\n", window);
+    return no_such_window;
+  }
+  return sent != 0 && first_error == Success ? 0 : 1;
 }
