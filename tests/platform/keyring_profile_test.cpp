@@ -3,25 +3,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <fstream>
 #include <iterator>
 #include <string>
 
+#include "support/file_bytes.h"
 #include "support/scoped_env.h"
 
 namespace brenvoly {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_bytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_bytes(const fs::path& file, std::string_view text) {
-  std::ofstream(file, std::ios::binary) << text;
-}
 
 // The id the folder holds or now holds; a failure is reported and gives an empty text.
 std::string id_in(const fs::path& folder) {

@@ -7,17 +7,13 @@
 #include <iterator>
 
 #include "support/faulty_file_operations.h"
+#include "support/file_bytes.h"
 #include "support/scoped_env.h"
 
 namespace brenvoly {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_bytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::string entry_text(std::string_view exec) {
   return "[Desktop Entry]\n"

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <fstream>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -141,6 +142,27 @@ class InputGuardianTest : public ::testing::Test {
     app = 0;
   }
 
+  // Kills the app and checks that its guardian let go of every button and of `keys`. The buttons
+  // go last, in the same request stream as the keys and their auto-repeat.
+  void kill_app_expecting_released(std::initializer_list<unsigned long> keys) {
+    kill_app();
+    EXPECT_TRUE(eventually([&] { return recorder->buttons_down() == 0; }));
+    for (const unsigned long keysym : keys) EXPECT_FALSE(recorder->key_is_down(keysym)) << keysym;
+  }
+
+  // The user holds A and the left button while the app, still holding the middle button, is
+  // killed: the guardian lets go of the app's button and leaves the user's key and button alone.
+  void kill_app_while_the_user_holds_a_key_and_a_button() {
+    user_key(XK_a, true);
+    user_button(1, true);
+    kill_app();
+    EXPECT_TRUE(eventually([&] { return (recorder->buttons_down() & middle_button_mask) == 0; }));
+    EXPECT_TRUE(recorder->key_is_down(XK_a));
+    EXPECT_EQ(recorder->buttons_down(), left_button_mask);
+    user_key(XK_a, false);
+    user_button(1, false);
+  }
+
   // The user's own keyboard, through XTest on a connection of the test's.
   void user_key(unsigned long keysym, bool down) {
     Display* x = user->get();
@@ -182,11 +204,7 @@ TEST_F(InputGuardianTest, AnAppKilledHoldingKeysAndButtonsLeavesNothingDown) {
   ASSERT_FALSE(recorder->key_auto_repeats(XK_a));
   ASSERT_NE(recorder->buttons_down(), 0u);
 
-  kill_app();
-  // The buttons go last, in the same request stream as the keys and their auto-repeat.
-  EXPECT_TRUE(eventually([&] { return recorder->buttons_down() == 0; }));
-  EXPECT_FALSE(recorder->key_is_down(XK_a));
-  EXPECT_FALSE(recorder->key_is_down(XK_q));
+  kill_app_expecting_released({XK_a, XK_q});
   EXPECT_TRUE(recorder->key_auto_repeats(XK_a));
   EXPECT_FALSE(recorder->key_auto_repeats(XK_q));
 }
@@ -195,17 +213,7 @@ TEST_F(InputGuardianTest, WhatTheAppReleasedIsNotTouchedWhenItDies) {
   if (!server.running()) return;
   start_app({{key(key_a, true), key(key_a, false), button(PointerButton::left, true),
               button(PointerButton::left, false), button(PointerButton::middle, true)}});
-  // The user now holds the same key and button themselves.
-  user_key(XK_a, true);
-  user_button(1, true);
-
-  kill_app();
-  // The middle button was still the app's: once it is up, the guardian has done its work.
-  EXPECT_TRUE(eventually([&] { return (recorder->buttons_down() & middle_button_mask) == 0; }));
-  EXPECT_TRUE(recorder->key_is_down(XK_a));
-  EXPECT_EQ(recorder->buttons_down(), left_button_mask);
-  user_key(XK_a, false);
-  user_button(1, false);
+  kill_app_while_the_user_holds_a_key_and_a_button();
 }
 
 TEST_F(InputGuardianTest, AGuardianThatStopsReadingIsReplacedWithoutHoldingUpInjection) {
@@ -236,10 +244,7 @@ TEST_F(InputGuardianTest, AGuardianThatStopsReadingIsReplacedWithoutHoldingUpInj
   EXPECT_NE(successors.front(), stopped_guardian);
 
   // The new guardian was told what the app still held.
-  kill_app();
-  EXPECT_TRUE(eventually([&] { return recorder->buttons_down() == 0; }));
-  EXPECT_FALSE(recorder->key_is_down(XK_a));
-  EXPECT_FALSE(recorder->key_is_down(XK_q));
+  kill_app_expecting_released({XK_a, XK_q});
   EXPECT_TRUE(recorder->key_auto_repeats(XK_a));
   EXPECT_TRUE(recorder->key_auto_repeats(XK_q));
 }
@@ -265,15 +270,8 @@ TEST_F(InputGuardianTest, WhatWasHeldThroughALostConnectionIsReleasedOnTheNextOn
   EXPECT_EQ(recorder->buttons_down(), middle_button_mask);
 
   // The guardian heard that they were let go: what the user now holds stays held.
-  user_key(XK_a, true);
-  user_button(1, true);
-  kill_app();
-  EXPECT_TRUE(eventually([&] { return (recorder->buttons_down() & middle_button_mask) == 0; }));
-  EXPECT_TRUE(recorder->key_is_down(XK_a));
-  EXPECT_EQ(recorder->buttons_down(), left_button_mask);
+  kill_app_while_the_user_holds_a_key_and_a_button();
   EXPECT_TRUE(recorder->key_auto_repeats(XK_a));
-  user_key(XK_a, false);
-  user_button(1, false);
 }
 
 TEST_F(InputGuardianTest, InjectionGoesOnWhenTheGuardianCannotStart) {
