@@ -5,17 +5,14 @@ if(NOT BRENVOLY_SERVICE_ORIGIN MATCHES "^https://")
   message(FATAL_ERROR "BRENVOLY_SERVICE_ORIGIN must be an https:// origin")
 endif()
 
-if(BRENVOLY_ENVIRONMENT_ENDPOINT)
-  set(BRENVOLY_ENVIRONMENT_ENDPOINT_VALUE true)
-else()
-  set(BRENVOLY_ENVIRONMENT_ENDPOINT_VALUE false)
-endif()
-
-if(BRENVOLY_KEYRING_PER_PROFILE)
-  set(BRENVOLY_KEYRING_PER_PROFILE_VALUE true)
-else()
-  set(BRENVOLY_KEYRING_PER_PROFILE_VALUE false)
-endif()
+# The switches as C++ literals.
+foreach(switch IN ITEMS BRENVOLY_ENVIRONMENT_ENDPOINT BRENVOLY_KEYRING_PER_PROFILE)
+  if(${switch})
+    set(${switch}_VALUE true)
+  else()
+    set(${switch}_VALUE false)
+  endif()
+endforeach()
 
 configure_file("${CMAKE_SOURCE_DIR}/src/lib/build_config.h.in"
                "${BRENVOLY_GENERATED_DIR}/lib/build_config.h" @ONLY)

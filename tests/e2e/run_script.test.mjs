@@ -116,10 +116,11 @@ async function freshAccount() {
 }
 
 // The shell after a sign-in or sign-up; a refusal fails at once, with what the app said.
+// The signed-in screen, not an error nor device recovery.
 async function expectShell(account, page) {
-  await page.waitForSelector(".desktop-shell, .auth-error.visible");
-  if (await page.isVisible(".auth-error.visible")) {
-    assert.fail(`the screen says "${await page.textContent(".auth-error.visible")}"; the script's output:\n${account.app.output()}`);
+  await page.waitForSelector(".desktop-shell, .device-setup-panel, .auth-error.visible");
+  if (!(await page.isVisible(".desktop-shell"))) {
+    assert.fail(`the screen says "${await page.textContent("main")}"; the script's output:\n${account.app.output()}`);
   }
 }
 
@@ -363,11 +364,7 @@ describe("scripts/run after its profile folder was deleted", { skip }, () => {
 
     page = await account.runScript();
     await page.waitForSelector("#brenvoly-login-email");
-    await page.fill("#brenvoly-login-email", demo.email);
-    await page.fill("#brenvoly-login-password", demo.password);
-    await page.click(".auth-submit");
-    await page.waitForSelector(".desktop-shell, .device-setup-panel, .auth-error.visible");
-    assert.equal(await page.isVisible(".desktop-shell"), true, `the screen says "${await page.textContent("main")}"`);
+    await signIn(account, page, demo);
     assert.equal(await page.textContent(".account-copy strong"), demo.email);
     await waitFor("the device ID", async () => /^\d{3} \d{3} \d{3}$/.test(await page.textContent(".credential-item strong")));
   });

@@ -5,6 +5,13 @@
 
 namespace brenvoly {
 
+void set_auto_repeat(Display* x, std::uint8_t keycode, bool on) {
+  XKeyboardControl control{};
+  control.key = keycode;
+  control.auto_repeat_mode = on ? AutoRepeatModeOn : AutoRepeatModeOff;
+  XChangeKeyboardControl(x, KBKey | KBAutoRepeatMode, &control);
+}
+
 void HeldInput::apply(const GuardianMessage& message) {
   const bool down = message.down != 0;
   if (message.input == GuardedInput::key) {
@@ -34,11 +41,7 @@ void HeldInput::release(Display* x) const {
   for (std::size_t code = 0; code < keys_.size(); ++code) {
     if (!keys_[code]) continue;
     XTestFakeKeyEvent(x, static_cast<unsigned int>(code), False, CurrentTime);
-    if (!auto_repeated_[code]) continue;
-    XKeyboardControl control{};
-    control.key = static_cast<int>(code);
-    control.auto_repeat_mode = AutoRepeatModeOn;
-    XChangeKeyboardControl(x, KBKey | KBAutoRepeatMode, &control);
+    if (auto_repeated_[code]) set_auto_repeat(x, static_cast<std::uint8_t>(code), true);
   }
   for (std::size_t code = 0; code < buttons_.size(); ++code) {
     if (buttons_[code]) XTestFakeButtonEvent(x, static_cast<unsigned int>(code), False, CurrentTime);

@@ -18,6 +18,9 @@ struct _XDisplay;  // Xlib's Display
 
 namespace brenvoly {
 
+// Turns one key's auto-repeat on or off; a setting of the whole server, not of the connection.
+void set_auto_repeat(_XDisplay* x, std::uint8_t keycode, bool on);
+
 class HeldInput {
  public:
   // One message per key and per button held, at most.

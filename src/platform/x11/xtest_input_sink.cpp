@@ -63,13 +63,6 @@ bool auto_repeats(Display* x, unsigned char keycode) {
   return (keyboard.auto_repeats[keycode / 8] & (1 << (keycode % 8))) != 0;
 }
 
-void set_auto_repeat(Display* x, unsigned char keycode, bool on) {
-  XKeyboardControl control{};
-  control.key = keycode;
-  control.auto_repeat_mode = on ? AutoRepeatModeOn : AutoRepeatModeOff;
-  XChangeKeyboardControl(x, KBKey | KBAutoRepeatMode, &control);
-}
-
 GuardianMessage key_change(unsigned char keycode, bool down, bool auto_repeat_was_on = false) {
   return {GuardedInput::key, keycode, static_cast<std::uint8_t>(down), static_cast<std::uint8_t>(auto_repeat_was_on)};
 }
